@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The active ANSI code page: every text of the program is a byte string in it. It comes from
+// the locale's character set: Shift-JIS gives 932, anything else UTF-8.
+namespace platform {
+
+inline constexpr unsigned kCodePageShiftJis = 932;
+inline constexpr unsigned kCodePageUtf8 = 65001;
+
+// Reads the locale (setlocale(LC_CTYPE, "") and nl_langinfo(CODESET)) and makes its character
+// set the active code page. Called once at start-up.
+void InitActiveCodePageFromLocale();
+
+unsigned ActiveCodePage() noexcept;
+
+// Tests set the code page explicitly; only the two values above are accepted.
+void SetActiveCodePage(unsigned codePage);
+
+// True for a byte that begins a double-byte character under the active code page
+// (0x81-0x9F and 0xE0-0xFC under 932; never under UTF-8).
+bool IsLeadByte(unsigned char byte) noexcept;
+
+// True when the byte at `index` is the second byte of a double-byte character: the run of
+// lead-range bytes directly before it, counted back to the first byte outside that range or
+// to the start of the text, is odd in length.
+bool IsTrailByteAt(std::string_view text, std::size_t index) noexcept;
+
+// Conversions at the boundary to Unicode. Bytes that do not decode become U+FFFD; characters
+// the code page cannot hold become '?'. Neither ever fails.
+std::u16string AnsiToUtf16(std::string_view ansi);
+std::string Utf16ToAnsi(std::u16string_view text);
+
+// The program's own texts are written as UTF-8 in the source; this gives them in the active
+// code page.
+std::string Utf8ToAnsi(std::string_view utf8);
+std::string AnsiToUtf8(std::string_view ansi);
+
+}  // namespace platform

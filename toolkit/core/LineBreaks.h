@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace toolkit {
+
+// Turns every CR LF pair, lone CR and lone LF into CR LF. A lead byte of the active code page
+// takes the byte after it along unchanged, even a CR or an LF.
+std::string AdjustLineBreaks(std::string_view text);
+
+}  // namespace toolkit
