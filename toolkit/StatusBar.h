@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStatusBar>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QLabel;
+
+namespace toolkit {
+
+// A status bar divided into text panels: each panel but the last has a fixed width, the last
+// reaches to the right end of the bar.
+class TStatusBar : public QStatusBar {
+ public:
+  // One width per fixed panel; the bar gets one more panel after them.
+  TStatusBar(QWidget* parent, const std::vector<int>& fixedWidths);
+
+  int PanelCount() const noexcept { return static_cast<int>(panels_.size()); }
+  std::string PanelText(int index) const;
+  void SetPanelText(int index, std::string_view ansiText);
+  QLabel* Panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
+
+ private:
+  std::vector<QLabel*> panels_;
+};
+
+}  // namespace toolkit
