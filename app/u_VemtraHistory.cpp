@@ -1,1 +1,87 @@
-// (being written)
+// The recent-file history: the newest five opened files in the INI file named after the
+// executable, listed at the end of the File menu. The file, not memory, holds the list.
+#include <QAction>
+#include <QFontMetrics>
+#include <QMenu>
+#include <string>
+
+#include "app/u_Vemtra.h"
+#include "platform/FileNames.h"
+#include "platform/ProcessPaths.h"
+#include "settings/IniFile.h"
+#include "toolkit/AnsiQt.h"
+#include "toolkit/Application.h"
+#include "toolkit/core/MinimizeName.h"
+
+namespace {
+
+constexpr const char* kSection = "HISTORY";
+constexpr const char* kKey = "LIST";
+constexpr std::size_t kMaxEntries = 5;
+constexpr int kEntryWidth = 200;
+
+// A menu caption shows "&" as a mnemonic marker; a file name's own "&" is doubled to stay one.
+QString EscapeMnemonics(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+}  // namespace
+
+std::string T_Vemtra::HistoryFileName() {
+  return platform::ChangeFileExt(platform::ExecutablePath(), ".ini");
+}
+
+void T_Vemtra::LoadHistory() {
+  const TIniFile ini(HistoryFileName());
+  FHistory->SetCommaText(ini.ReadString(kSection, kKey, ""));
+}
+
+void T_Vemtra::SaveHistory() {
+  TIniFile ini(HistoryFileName());
+  ini.WriteString(kSection, kKey, FHistory->CommaText());
+}
+
+void T_Vemtra::AddToHistory(const std::string& name) {
+  LoadHistory();
+  for (std::size_t i = 0; i < FHistory->Count(); ++i) {
+    if (platform::SameFileName((*FHistory)[i], name)) {
+      FHistory->Delete(i);
+      break;
+    }
+  }
+  if (FHistory->Count() == 0) {
+    FHistory->Add(name);
+  } else {
+    if (FHistory->Count() >= kMaxEntries) {
+      while (FHistory->Count() > kMaxEntries - 1) FHistory->Delete(FHistory->Count() - 1);
+    }
+    FHistory->Insert(0, name);
+  }
+  SaveHistory();
+}
+
+void T_Vemtra::Menu_FileClick() {
+  const QList<QAction*> items = Menu_File->actions();
+  for (qsizetype i = FFileMenuBaseCount; i < items.size(); ++i) {
+    Menu_File->removeAction(items[i]);
+    items[i]->deleteLater();
+  }
+  LoadHistory();
+  const QFontMetrics metrics(font());
+  const auto width = [&metrics](std::string_view text) {
+    return metrics.horizontalAdvance(toolkit::ToQString(text));
+  };
+  for (std::size_t i = 0; i < FHistory->Count(); ++i) {
+    const std::string shortName = toolkit::MinimizeName((*FHistory)[i], width, kEntryWidth);
+    auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                                 EscapeMnemonics(toolkit::ToQString(shortName))),
+                             this);
+    connect(item, &QAction::triggered, this, [this, item] {
+      toolkit::TApplication::Instance().Guard([this, item] { HistoryItemClick(item); });
+    });
+    Menu_File->addAction(item);
+  }
+}
+
+void T_Vemtra::HistoryItemClick(QAction* item) {
+  const qsizetype index = Menu_File->actions().indexOf(item) - FFileMenuBaseCount;
+  OpenLogFile((*FHistory)[static_cast<std::size_t>(index)]);
+}

@@ -10,6 +10,11 @@ std::string ExecutablePath();
 // The process's current working directory, asked for afresh at every call.
 std::string CurrentDirectory();
 
+// Tests point "the running executable" at a file of their own (its folder then holds the
+// files named after the executable); an empty path restores the real one. The program never
+// calls it.
+void OverrideExecutablePathForTesting(std::string path);
+
 // The folder separator of this platform's paths.
 inline constexpr char kPathDelimiter = '/';
 
