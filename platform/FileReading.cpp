@@ -1,1 +1,95 @@
-// (being written)
+#include "platform/FileReading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+
+namespace platform {
+namespace {
+
+// The reason given when another process holds a write lock on the file.
+constexpr const char* kLockedByOtherProcess = "別のプロセスがファイルをロックしています";
+
+std::string SystemReason(int error) {
+  char buffer[256];
+  // GNU strerror_r: returns the text, possibly not in the buffer; in the locale's language.
+  return strerror_r(error, buffer, sizeof buffer);
+}
+
+[[noreturn]] void ThrowOpenError(const std::string& path, const std::string& reason) {
+  throw EFOpenError(Utf8ToAnsi("ファイル \"") + path + "\". " + reason +
+                    Utf8ToAnsi(" は開けません"));
+}
+
+bool IsLockConflict(int error) { return error == EAGAIN || error == EACCES; }
+
+}  // namespace
+
+SharedReadFile::SharedReadFile(const std::string& path) : path_(path) {
+  // O_NONBLOCK keeps a FIFO from blocking the open until a writer comes; it changes nothing
+  // for regular files.
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) ThrowOpenError(path, SystemReason(errno));
+
+  try {
+    struct stat info {};
+    if (fstat(fd_, &info) != 0) ThrowOpenError(path, SystemReason(errno));
+    if (S_ISDIR(info.st_mode)) ThrowOpenError(path, SystemReason(EISDIR));
+    size_ = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+
+    // Whole file, shared: other readers may lock alongside, writers may not.
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    if (fcntl(fd_, F_OFD_SETLK, &lock) == 0) {
+      locked_ = true;
+    } else if (IsLockConflict(errno)) {
+      ThrowOpenError(path, Utf8ToAnsi(kLockedByOtherProcess));
+    }
+    // Any other failure means the file system offers no such lock: read without it.
+  } catch (...) {
+    close(fd_);
+    throw;
+  }
+}
+
+SharedReadFile::~SharedReadFile() {
+  // Closing the last descriptor of the open file releases its lock.
+  close(fd_);
+}
+
+std::string SharedReadFile::ReadAll() {
+  if (size_ > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
+  std::string content(static_cast<std::size_t>(size_), '\0');
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t got =
+        pread(fd_, content.data() + done, content.size() - done, static_cast<off_t>(done));
+    if (got > 0) {
+      done += static_cast<std::size_t>(got);
+    } else if (got == 0) {
+      break;  // the file shrank while it was read
+    } else if (errno != EINTR) {
+      ThrowOpenError(path_, SystemReason(errno));
+    }
+  }
+  content.resize(done);
+  return content;
+}
+
+std::string ReadFileShared(const std::string& path) {
+  SharedReadFile file(path);
+  return file.ReadAll();
+}
+
+}  // namespace platform

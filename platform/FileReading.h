@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -10,5 +11,28 @@ namespace platform {
 // "ファイル "<path>". <reason> は開けません" when the file cannot be opened (missing, a
 // directory, no access, sharing conflict), and std::bad_alloc when it does not fit in memory.
 std::string ReadFileShared(const std::string& path);
+
+// The open file behind ReadFileShared: opened read-only with the shared read lock, both held
+// until the object goes. Where the file system has no such locks the file is open unlocked.
+class SharedReadFile {
+ public:
+  // Throws EFOpenError as ReadFileShared does.
+  explicit SharedReadFile(const std::string& path);
+  ~SharedReadFile();
+  SharedReadFile(const SharedReadFile&) = delete;
+  SharedReadFile& operator=(const SharedReadFile&) = delete;
+
+  bool Locked() const noexcept { return locked_; }
+  std::uint64_t SizeAtOpening() const noexcept { return size_; }
+
+  // The bytes from the start up to the size at opening, fewer when the file shrank meanwhile.
+  std::string ReadAll();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool locked_ = false;
+  std::uint64_t size_ = 0;
+};
 
 }  // namespace platform
