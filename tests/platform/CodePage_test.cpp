@@ -1,0 +1,132 @@
+#include "platform/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/ScopedCodePage.h"
+
+namespace {
+
+using platform::kCodePageShiftJis;
+using platform::kCodePageUtf8;
+using testing_support::ScopedCodePage;
+
+TEST(CodePage, LeadBytesOfShiftJisAndNoneUnderUtf8) {
+  {
+    ScopedCodePage sjis(kCodePageShiftJis);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const bool expected = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+      EXPECT_EQ(platform::IsLeadByte(static_cast<unsigned char>(byte)), expected) << byte;
+    }
+  }
+  ScopedCodePage utf8(kCodePageUtf8);
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    EXPECT_FALSE(platform::IsLeadByte(static_cast<unsigned char>(byte))) << byte;
+  }
+}
+
+TEST(CodePage, TrailBytesCountedBackOverTheLeadRun) {
+  struct Case {
+    std::string text;
+    std::size_t index;
+    bool trail;
+  };
+  const Case cases[] = {
+      {"\x83\x5C", 1, true},   // a character whose second byte is a backslash
+      {"\x83\x5C", 0, false},  // the lead byte itself
+      {"a\x83\x5C", 2, true},
+      {"\x83\x83\x5C", 2, false},  // lead, trail, then a lone backslash
+      {"\x83\x83\x83\x5C", 3, true},
+      {"\x5C\x83", 1, false},
+      {"\x95\x5C\x83\x5C", 3, true},  // two kanji in a row
+      {"\x83\x40", 5, false},         // beyond the end
+  };
+  ScopedCodePage sjis(kCodePageShiftJis);
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::IsTrailByteAt(c.text, c.index), c.trail) << c.text << " @" << c.index;
+  }
+  ScopedCodePage utf8(kCodePageUtf8);
+  EXPECT_FALSE(platform::IsTrailByteAt("\x83\x5C", 1));
+}
+
+TEST(CodePage, UndecodableBytesBecomeReplacementCharacters) {
+  struct Case {
+    unsigned codePage;
+    std::string bytes;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {kCodePageShiftJis, "\x80", u"\uFFFD"},
+      {kCodePageShiftJis, "a\x81", u"a\uFFFD"},       // lead byte cut off by the end
+      {kCodePageShiftJis, "\x81\x20z", u"\uFFFD z"},  // lead byte with no valid trail byte
+      {kCodePageShiftJis, "\xFF\xFF\x83\x5C", u"\uFFFD\uFFFD\u30BD"},
+      {kCodePageUtf8, "\xC3", u"\uFFFD"},
+      {kCodePageUtf8, "\xC3(", u"\uFFFD("},
+      {kCodePageUtf8, "\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong slash
+      {kCodePageUtf8, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {kCodePageUtf8, "\xF0\x9F\x98", u"\uFFFD"},              // four-byte sequence cut short
+      {kCodePageUtf8, "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {kCodePageUtf8, "\xF0\x9F\x98\x80!", u"\U0001F600!"},
+  };
+  for (const Case& c : cases) {
+    ScopedCodePage page(c.codePage);
+    EXPECT_EQ(platform::AnsiToUtf16(c.bytes), c.expected) << c.codePage << " " << c.bytes;
+  }
+}
+
+TEST(CodePage, ShiftJisRoundTripsJapaneseText) {
+  ScopedCodePage sjis(kCodePageShiftJis);
+  const std::string utf8 = "ファイル \"C:\\ソフト\\表.log\" は開けません ｱｲｳ ①Ⅲ～";
+  const std::string ansi = platform::Utf8ToAnsi(utf8);
+  // Known bytes: the backslash stays 0x5C, and "ソ" and "表" end in 0x5C as well.
+  EXPECT_EQ(ansi.substr(0, 8), "\x83\x74\x83\x40\x83\x43\x83\x8B");
+  EXPECT_NE(ansi.find("C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C.log"), std::string::npos);
+  EXPECT_NE(ansi.find("\xB1\xB2\xB3"), std::string::npos);  // half-width katakana
+  EXPECT_EQ(platform::AnsiToUtf8(ansi), utf8);
+  EXPECT_EQ(platform::Utf16ToAnsi(platform::AnsiToUtf16(ansi)), ansi);
+}
+
+TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks) {
+  {
+    ScopedCodePage sjis(kCodePageShiftJis);
+    EXPECT_EQ(platform::Utf16ToAnsi(u"a\U0001F600b"), "a?b");  // one mark for the pair
+    EXPECT_EQ(platform::Utf16ToAnsi(u"\u0E01\u30BD"), "?\x83\x5C");
+    EXPECT_EQ(platform::Utf16ToAnsi(std::u16string{u'x', char16_t{0xD800}, u'y'}), "x?y");
+    EXPECT_EQ(platform::Utf8ToAnsi("\xC3("), "?(");  // invalid UTF-8 cannot be held either
+  }
+  ScopedCodePage utf8(kCodePageUtf8);
+  EXPECT_EQ(platform::Utf16ToAnsi(std::u16string{u'x', char16_t{0xDC00}}), "x\xEF\xBF\xBD");
+  EXPECT_EQ(platform::Utf16ToAnsi(u"\U0001F600"), "\xF0\x9F\x98\x80");
+}
+
+TEST(CodePage, LongTextWithScatteredBadBytesConverts) {
+  ScopedCodePage sjis(kCodePageShiftJis);
+  std::string ansi;
+  std::u16string expected;
+  for (int i = 0; i < 20000; ++i) {
+    ansi +=
+        "\x83\x5C"
+        "a\x80";
+    expected += u"\u30BDa\uFFFD";
+  }
+  EXPECT_EQ(platform::AnsiToUtf16(ansi), expected);
+}
+
+TEST(CodePage, OnlyTheTwoCodePagesAreAccepted) {
+  ScopedCodePage keep(kCodePageUtf8);
+  EXPECT_THROW(platform::SetActiveCodePage(1252), std::invalid_argument);
+  EXPECT_EQ(platform::ActiveCodePage(), kCodePageUtf8);
+}
+
+TEST(CodePage, UtfEightLocaleGivesUtf8) {
+  ScopedCodePage keep(kCodePageShiftJis);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  platform::InitActiveCodePageFromLocale();
+  EXPECT_EQ(platform::ActiveCodePage(), kCodePageUtf8);
+}
+
+}  // namespace
