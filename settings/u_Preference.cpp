@@ -1,1 +1,135 @@
-// (being written)
+#include "settings/u_Preference.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabWidget>
+
+#include "platform/ProcessPaths.h"
+#include "settings/IniFile.h"
+#include "toolkit/AnsiQt.h"
+#include "toolkit/Application.h"
+#include "toolkit/Fonts.h"
+#include "toolkit/RadioGroup.h"
+#include "toolkit/SpinEdit.h"
+
+T_Preference* CurrentPreference = nullptr;
+
+namespace {
+
+constexpr std::string_view kSection = "APP";
+constexpr std::string_view kCursorPosKey = "CURSORPOS";
+constexpr std::string_view kRefreshKey = "REFRESH";
+constexpr std::int32_t kDefaultCursorPos = 1;
+constexpr std::int32_t kDefaultRefresh = 5;
+
+QPushButton* MakeButton(QWidget* parent, const char* caption, QRect geometry) {
+  auto* button = new QPushButton(toolkit::Utf8(caption), parent);
+  button->setGeometry(geometry);
+  button->setAccessibleName(button->text());
+  // Enter and Escape are the dialog's own business here, not a button's.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* caption, QRect geometry) {
+  auto* label = new QLabel(toolkit::Utf8(caption), parent);
+  label->setGeometry(geometry);
+  label->setAccessibleName(label->text());
+  return label;
+}
+
+}  // namespace
+
+T_Preference::T_Preference(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+  setObjectName(QStringLiteral("_Preference"));
+  setWindowTitle(toolkit::Utf8("Vemtra Preference"));
+  setAccessibleName(windowTitle());
+  setFont(toolkit::MakeFont(toolkit::kProportionalGothic, 12));
+  setFixedSize(374, 249);
+  setSizeGripEnabled(false);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setGeometry(0, 0, 374, 208);
+  PageControl1->setAccessibleName(toolkit::Utf8("Preference pages"));
+  TabSheet1 = new QWidget;
+  TabSheet1->setAccessibleName(toolkit::Utf8("Preference"));
+  PageControl1->addTab(TabSheet1, toolkit::Utf8("Preference"));
+
+  Panel1 = new QFrame(this);
+  Panel1->setGeometry(0, 208, 374, 41);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Panel1->setAccessibleName(toolkit::Utf8("Buttons"));
+  bbtnCancel = MakeButton(Panel1, "Cancel", QRect(292, 8, 75, 25));
+  bbtnSaveAndReload = MakeButton(Panel1, "Ok", QRect(208, 8, 75, 25));
+
+  rdgCursorPos = new toolkit::TRadioGroup(TabSheet1);
+  rdgCursorPos->setGeometry(12, 8, 345, 81);
+  rdgCursorPos->setTitle(toolkit::Utf8("Cursor position"));
+  rdgCursorPos->setAccessibleName(rdgCursorPos->title());
+  rdgCursorPos->SetItems(
+      {toolkit::Utf8("Always top."), toolkit::Utf8("Always bottom."), toolkit::Utf8("Fix")});
+
+  GroupBox1 = new QGroupBox(toolkit::Utf8("Refresh rate"), TabSheet1);
+  GroupBox1->setGeometry(12, 100, 345, 65);
+  GroupBox1->setAccessibleName(GroupBox1->title());
+  Label1 = MakeLabel(GroupBox1, "rate:", QRect(12, 28, 22, 12));
+  speRefreshRate = new toolkit::TSpinEdit(GroupBox1);
+  speRefreshRate->setGeometry(44, 24, 53, 21);
+  speRefreshRate->setAccessibleName(toolkit::Utf8("Refresh rate in seconds"));
+  Label1->setBuddy(speRefreshRate);
+  Label2 = MakeLabel(GroupBox1, "sec", QRect(104, 28, 18, 12));
+
+  QWidget* order[] = {PageControl1, rdgCursorPos, speRefreshRate, bbtnCancel, bbtnSaveAndReload};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  connect(bbtnCancel, &QPushButton::clicked, this,
+          [this] { toolkit::TApplication::Instance().Guard([this] { bbtnCancelClick(); }); });
+  connect(bbtnSaveAndReload, &QPushButton::clicked, this, [this] {
+    toolkit::TApplication::Instance().Guard([this] { bbtnSaveAndReloadClick(); });
+  });
+}
+
+void T_Preference::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // coming back from minimised is no new showing
+  if (QScreen* desktop = screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(desktop->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  toolkit::TApplication::Instance().Guard([this] { FormShow(); });
+}
+
+void T_Preference::FormShow() { LoadPreferences(); }
+
+void T_Preference::bbtnSaveAndReloadClick() {
+  SavePreferences();
+  close();
+}
+
+void T_Preference::bbtnCancelClick() { close(); }
+
+std::string PreferencesFileName() {
+  return platform::CurrentDirectory() + platform::kPathDelimiter + "Vemtra.ini";
+}
+
+void LoadPreferences() {
+  const TIniFile ini(PreferencesFileName());
+  CurrentPreference->rdgCursorPos->SetItemIndex(
+      ini.ReadInteger(kSection, kCursorPosKey, kDefaultCursorPos));
+  CurrentPreference->speRefreshRate->SetValue(
+      ini.ReadInteger(kSection, kRefreshKey, kDefaultRefresh));
+}
+
+void SavePreferences() {
+  TIniFile ini(PreferencesFileName());
+  ini.WriteInteger(kSection, kCursorPosKey, CurrentPreference->rdgCursorPos->ItemIndex());
+  ini.WriteInteger(kSection, kRefreshKey, CurrentPreference->speRefreshRate->Value());
+}
