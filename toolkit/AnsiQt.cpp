@@ -1,1 +1,26 @@
-// (being written)
+#include "toolkit/AnsiQt.h"
+
+#include "platform/CodePage.h"
+
+namespace toolkit {
+
+QString ToQString(std::string_view ansi) {
+  // Qt's own decoder is the fast path for UTF-8; with an explicit length it does not stop at a
+  // NUL and turns bytes that do not decode into U+FFFD, as the platform's decoder does.
+  if (platform::ActiveCodePage() == platform::kCodePageUtf8) {
+    return QString::fromUtf8(ansi.data(), static_cast<qsizetype>(ansi.size()));
+  }
+  const std::u16string wide = platform::AnsiToUtf16(ansi);
+  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+std::string ToAnsi(const QString& text) {
+  if (platform::ActiveCodePage() == platform::kCodePageUtf8) {
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  }
+  return platform::Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                   static_cast<std::size_t>(text.size())));
+}
+
+}  // namespace toolkit

@@ -33,6 +33,8 @@ class TApplication {
 
  private:
   TApplication() = default;
+  void ShowErrorBox(const std::string& message);
+
   std::string title_;
   int errorBoxesShown_ = 0;
 };

@@ -57,6 +57,12 @@ class TMemo : public QPlainTextEdit {
   // non-wrapping one both.
   void SetWordWrap(bool wrap);
   bool WordWrap() const;
+
+  // The scroll bars the view shows, whether or not there is anything to scroll (a view
+  // starts with both).
+  enum class ScrollBars { None, Horizontal, Vertical, Both };
+  void SetScrollBars(ScrollBars bars);
+  ScrollBars ScrollBarsShown() const;
 };
 
 }  // namespace toolkit

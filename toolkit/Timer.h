@@ -26,6 +26,11 @@ class TTimer : public QObject {
 
   std::function<void()> OnTimer;
 
+  // The longest single wait handed to the underlying QTimer (Qt's int range); a longer period
+  // is a chain of such waits. Tests shorten it to see the chain at work.
+  static std::uint32_t LongestSlice() noexcept { return longestSlice_; }
+  static void SetLongestSlice(std::uint32_t milliseconds) noexcept;
+
  private:
   void Restart();
   void ArmNextSlice();
@@ -35,6 +40,7 @@ class TTimer : public QObject {
   std::uint32_t interval_ = 1000;
   std::uint64_t remainingMs_ = 0;
   QTimer* timer_;
+  static std::uint32_t longestSlice_;
 };
 
 }  // namespace toolkit

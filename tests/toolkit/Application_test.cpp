@@ -1,0 +1,127 @@
+#include "toolkit/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <stdexcept>
+
+#include "platform/Exception.h"
+#include "tests/support/ScopedCodePage.h"
+#include "tests/toolkit/EventWaiting.h"
+#include "toolkit/AnsiQt.h"
+
+namespace toolkit {
+namespace {
+
+using toolkit_testing::ModalWatcher;
+using toolkit_testing::WaitUntil;
+
+TEST(ErrorBoxText, AddsAFullStopAfterCharactersThatSortAfterIt) {
+  struct Case {
+    std::string message;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", ""},          {".", "."},       {"abc", "abc."},
+      {"abc.", "abc."},  {"abc!", "abc!"},  // '!' sorts before '.'
+      {"abc ", "abc "},                     // so does a space
+      {"dir/", "dir/."},                    // '/' sorts after
+      {"失敗", "失敗."},                    // a multi-byte last character always does
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TApplication::ErrorBoxText(c.message), c.shown) << c.message;
+  }
+}
+
+TEST(ErrorBoxText, DoubleByteLastCharacterUnderShiftJis) {
+  testing_support::ScopedCodePage shiftJis(platform::kCodePageShiftJis);
+  // "。" is 0x81 0x42 in Shift-JIS: a full stop of its own, still a character after ".".
+  EXPECT_EQ(TApplication::ErrorBoxText("\x83\x47\x83\x89\x81\x5B"), "\x83\x47\x83\x89\x81\x5B.");
+  EXPECT_EQ(TApplication::ErrorBoxText("\x81\x42"), "\x81\x42.");
+}
+
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QList<QAbstractButton*>::size_type buttons = 0;
+  bool modal = false;
+};
+
+// Records and closes every message box that comes up.
+class BoxCloser {
+ public:
+  BoxCloser()
+      : watcher_([this](QWidget* modal) {
+          auto* box = qobject_cast<QMessageBox*>(modal);
+          if (box == nullptr) return;
+          seen.push_back({box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
+                          box->isModal()});
+          box->button(QMessageBox::Ok)->click();
+        }) {}
+  std::vector<SeenBox> seen;
+
+ private:
+  ModalWatcher watcher_;
+};
+
+TEST(Guard, ShowsTheErrorBoxAfterTheHandlerReturnedAndGoesOn) {
+  TApplication& application = TApplication::Instance();
+  application.SetTitle("MIRO FEN Vemtra");
+  const int boxesBefore = application.ErrorBoxesShown();
+  BoxCloser closer;
+
+  bool afterThrowRan = false;
+  application.Guard([&] {
+    throw Exception("ファイルがありません");
+    afterThrowRan = true;  // never reached
+  });
+  // Nothing is shown from inside the failing handler.
+  EXPECT_EQ(application.ErrorBoxesShown(), boxesBefore);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  ASSERT_TRUE(WaitUntil([&] { return closer.seen.size() == 1; }));
+  EXPECT_FALSE(afterThrowRan);
+  EXPECT_EQ(application.ErrorBoxesShown(), boxesBefore + 1);
+  const SeenBox& box = closer.seen.front();
+  EXPECT_EQ(box.title, QStringLiteral("MIRO FEN Vemtra"));
+  EXPECT_EQ(box.text, Utf8("ファイルがありません."));
+  EXPECT_EQ(box.icon, QMessageBox::Critical);
+  EXPECT_EQ(box.buttons, 1);
+  EXPECT_TRUE(box.modal);
+
+  // The program goes on: a later handler runs normally and raises no box.
+  bool ran = false;
+  application.Guard([&] { ran = true; });
+  EXPECT_TRUE(ran);
+  ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_EQ(application.ErrorBoxesShown(), boxesBefore + 1);
+}
+
+TEST(Guard, ShowsStandardAndUnknownErrorsToo) {
+  TApplication& application = TApplication::Instance();
+  BoxCloser closer;
+  application.Guard([] { throw std::runtime_error("disk full"); });
+  application.Guard([] { throw 42; });
+  ASSERT_TRUE(WaitUntil([&] { return closer.seen.size() == 2; }));
+  // The second box comes up inside the first one's loop, on top of it, and closes first.
+  EXPECT_EQ(closer.seen[0].text, Utf8("不明なエラーが発生しました."));
+  EXPECT_EQ(closer.seen[1].text, QStringLiteral("disk full."));
+}
+
+TEST(ShowException, CaptionsTheBoxWithTheTitleInTheActiveCodePage) {
+  testing_support::ScopedCodePage shiftJis(platform::kCodePageShiftJis);
+  TApplication& application = TApplication::Instance();
+  const std::string previousTitle = application.Title();
+  application.SetTitle("\x83\x65\x83\x58\x83\x67");  // "テスト"
+  BoxCloser closer;
+  application.ShowException(Exception("\x83\x47\x83\x89\x81\x5B"));  // "エラー"
+  ASSERT_EQ(closer.seen.size(), 1U);
+  EXPECT_EQ(closer.seen[0].title, Utf8("テスト"));
+  EXPECT_EQ(closer.seen[0].text, Utf8("エラー."));
+  application.SetTitle(previousTitle);
+}
+
+}  // namespace
+}  // namespace toolkit
