@@ -1,1 +1,165 @@
-// (being written)
+#include "common/about/MRFBaseCommonAboutForm.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+
+#include "platform/desktop/OpenUrl.h"
+#include "toolkit/AnsiQt.h"
+#include "toolkit/Application.h"
+#include "toolkit/Fonts.h"
+#include "toolkit/Memo.h"
+
+namespace {
+
+constexpr int kClientWidth = 494;
+constexpr int kClientHeight = 224;
+constexpr int kLabelLeft = 72;
+constexpr int kIconLeft = 12;
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int top, const QFont& font) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setFont(font);
+  label->setTextFormat(Qt::PlainText);
+  label->move(kLabelLeft, top);
+  T_MRFBaseCommonAboutForm::SetLabelText(label, name);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, std::string_view utf8Caption, int top) {
+  auto* button = new QPushButton(toolkit::Utf8(utf8Caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(334, top, 147, 25);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+T_MRFBaseCommonAboutForm::T_MRFBaseCommonAboutForm(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("_MRFBaseCommonAboutForm"));
+  setWindowTitle(toolkit::Utf8("ProgramName のバージョン情報"));
+  const QFont font = toolkit::MakeFont(toolkit::kProportionalGothic, 12);
+  setFont(font);
+  setFixedSize(kClientWidth, kClientHeight);
+
+  imgAppIcon = new QLabel(this);
+  imgAppIcon->setObjectName(QStringLiteral("imgAppIcon"));
+  imgAppIcon->setGeometry(kIconLeft, 12, 48, 48);
+  imgAppIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  lblProductName = MakeLabel(this, "lblProductName", 12,
+                             toolkit::MakeFont(toolkit::kProportionalGothic, 12, true));
+  lblProductVersion = MakeLabel(this, "lblProductVersion", 32, font);
+  lblCompanyName = MakeLabel(this, "lblCompanyName", 52, font);
+  lblCopyright = MakeLabel(this, "lblCopyright", 72, font);
+
+  memAppendix = new toolkit::TMemo(this);
+  memAppendix->setObjectName(QStringLiteral("memAppendix"));
+  memAppendix->setGeometry(12, 108, 469, 103);
+  memAppendix->setReadOnly(true);
+  memAppendix->SetWordWrap(false);
+  memAppendix->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memAppendix->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memAppendix->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+  QPalette face = memAppendix->palette();
+  face.setColor(QPalette::Base, face.color(QPalette::Window));
+  memAppendix->setPalette(face);
+
+  btnClose = MakeButton(this, "btnClose", "閉じる(&C)", 8);
+  btnJumpToUserRegSite = MakeButton(this, "btnJumpToUserRegSite", "ユーザー登録ページへ(&R)", 40);
+  btnContactSite = MakeButton(this, "btnContactSite", "お問い合せフォームへ(&T)", 72);
+  setTabOrder(memAppendix, btnClose);
+  setTabOrder(btnClose, btnJumpToUserRegSite);
+  setTabOrder(btnJumpToUserRegSite, btnContactSite);
+
+  auto& application = toolkit::TApplication::Instance();
+  connect(btnClose, &QPushButton::clicked, this,
+          [this, &application] { application.Guard([this] { btnCloseClick(btnClose); }); });
+  connect(btnJumpToUserRegSite, &QPushButton::clicked, this, [this, &application] {
+    application.Guard([this] { btnJumpToUserRegSiteClick(btnJumpToUserRegSite); });
+  });
+  connect(btnContactSite, &QPushButton::clicked, this, [this, &application] {
+    application.Guard([this] { btnContactSiteClick(btnContactSite); });
+  });
+}
+
+void T_MRFBaseCommonAboutForm::SetLabelText(QLabel* label, std::string_view ansi) {
+  label->setText(toolkit::ToQString(ansi));
+  label->adjustSize();
+}
+
+void T_MRFBaseCommonAboutForm::AddAppendixText(std::string_view text) {
+  std::string lines = memAppendix->Text();
+  if (!lines.empty() && lines.back() != '\n' && lines.back() != '\r') lines += "\r\n";
+  lines += TrimBlanks(text);
+  lines += "\r\n";
+  memAppendix->SetText(lines);
+}
+
+void T_MRFBaseCommonAboutForm::EnableRegSiteButton(bool flag) {
+  if (!FRegisterPageURL.empty()) btnJumpToUserRegSite->setEnabled(flag);
+}
+
+void T_MRFBaseCommonAboutForm::JumpToURL(const std::string& url) { platform::OpenUrl(url); }
+
+void T_MRFBaseCommonAboutForm::FormShow(QObject* /*sender*/) {
+  if (FRegisterPageURL.empty()) btnJumpToUserRegSite->setEnabled(false);
+
+  if (TrimBlanks(memAppendix->Text()).empty()) {
+    setFixedHeight(memAppendix->y() - 1);
+    memAppendix->hide();
+  }
+
+  if (imgAppIcon->pixmap().isNull()) {
+    imgAppIcon->hide();
+    for (QLabel* label : {lblProductName, lblProductVersion, lblCompanyName, lblCopyright}) {
+      label->move(kIconLeft, label->y());
+    }
+  }
+}
+
+void T_MRFBaseCommonAboutForm::btnCloseClick(QObject* /*sender*/) { reject(); }
+
+void T_MRFBaseCommonAboutForm::btnJumpToUserRegSiteClick(QObject* /*sender*/) {
+  JumpToURL(FRegisterPageURL);
+}
+
+void T_MRFBaseCommonAboutForm::btnContactSiteClick(QObject* /*sender*/) {
+  JumpToURL(FInquiryPageURL);
+}
+
+void T_MRFBaseCommonAboutForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A window coming back from the task bar is not a new showing.
+  if (event->spontaneous()) return;
+  toolkit::TApplication::Instance().Guard([this] { FormShow(this); });
+  CenterOnDesktop();
+}
+
+void T_MRFBaseCommonAboutForm::keyPressEvent(QKeyEvent* event) {
+  // No button is the cancel button, so Escape does not close the box.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
+  QDialog::keyPressEvent(event);
+}
+
+void T_MRFBaseCommonAboutForm::CenterOnDesktop() {
+  const QScreen* desktop = QGuiApplication::primaryScreen();
+  if (desktop == nullptr) return;
+  const QRect area = desktop->geometry();
+  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/about/MRFGUICommonAboutForm.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "tests/about/AboutTestSupport.h"
+#include "tests/support/ScopedCodePage.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using about_test::ScopedExecutable;
+
+// The value for a key index, starting from a marker so that "unchanged" shows.
+std::string Lookup(unsigned index) {
+  std::string text = "unchanged";
+  T_MRFGUICommonAboutForm::GetVersionInfoText(index, text);
+  return text;
+}
+
+TEST(VersionInfoKeys, AreTheTwelveStandardNames) {
+  const char* expected[] = {"Comments",     "CompanyName",    "FileDescription", "FileVersion",
+                            "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFilename",
+                            "PrivateBuild", "ProductName",    "ProductVersion",  "SpecialBuild"};
+  ASSERT_EQ(VersionInfoKeys.size(), 12u);
+  for (unsigned i = 0; i < 12; ++i) EXPECT_EQ(VersionInfoKeys[i], expected[i]) << i;
+}
+
+TEST(GetVersionInfoText, ReadsTheRunningProgramsTexts) {
+  const ScopedExecutable program(VEMTRA_EXECUTABLE);
+  EXPECT_EQ(Lookup(9), "MIRO FEN Vemtra");
+  EXPECT_EQ(Lookup(3), "1.0.0.0");
+  EXPECT_EQ(Lookup(1), "ミロフェン株式会社");
+  EXPECT_EQ(Lookup(5), "Copyright (C) 2026 ミロフェン株式会社");
+  EXPECT_EQ(Lookup(7), "vemtra");
+  EXPECT_EQ(Lookup(4), "");           // present but empty: replaced by ""
+  EXPECT_EQ(Lookup(8), "unchanged");  // PrivateBuild is not in the block
+}
+
+TEST(GetVersionInfoText, TakesTheFirstTranslationOnly) {
+  const ScopedExecutable program(ABOUT_FIXTURE_OtherVersions);
+  EXPECT_EQ(Lookup(9), "Other Product");
+  EXPECT_EQ(Lookup(3), "2.5.0.0");
+  EXPECT_EQ(Lookup(10), "2.5 Gold");
+  EXPECT_EQ(Lookup(1), "First Table Company");
+}
+
+TEST(GetVersionInfoText, TrimsBlanksButKeepsAFullWidthSpace) {
+  const ScopedExecutable program(ABOUT_FIXTURE_OddValues);
+  EXPECT_EQ(Lookup(9), "Padded Name");
+  EXPECT_EQ(Lookup(1), "Leading Blanks");
+  EXPECT_EQ(Lookup(3), "1.2.3.4");  // cut at the NUL inside the value
+  EXPECT_EQ(Lookup(5), "　全角で始まる　");
+  EXPECT_EQ(Lookup(0), "");  // only blanks
+  EXPECT_EQ(Lookup(10), "unchanged");
+}
+
+TEST(GetVersionInfoText, GivesShiftJisUnderCodePage932) {
+  const testing_support::ScopedCodePage shiftJis(platform::kCodePageShiftJis);
+  const ScopedExecutable program(ABOUT_FIXTURE_OddValues);
+  const std::string copyright = Lookup(5);
+  // The full-width space (0x81 0x40) stays at both ends; its trail byte is no blank.
+  EXPECT_EQ(copyright.substr(0, 2), "\x81\x40");
+  EXPECT_EQ(copyright.substr(copyright.size() - 2), "\x81\x40");
+  EXPECT_EQ(copyright, platform::Utf8ToAnsi("　全角で始まる　"));
+}
+
+TEST(GetVersionInfoText, LeavesTheTextWhenThereIsNoBlock) {
+  const testing_support::TempDir dir;
+  for (const std::string& path :
+       {std::string(ABOUT_FIXTURE_NoBlock), dir.Write("text", "not a program"), dir.File("gone")}) {
+    const ScopedExecutable program(path);
+    EXPECT_EQ(Lookup(9), "unchanged") << path;
+  }
+}
+
+TEST(GetVersionInfoText, FailsWithoutATranslationTable) {
+  const ScopedExecutable program(ABOUT_FIXTURE_NoTranslation);
+  std::string text = "unchanged";
+  try {
+    T_MRFGUICommonAboutForm::GetVersionInfoText(9, text);
+    FAIL() << "no exception";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), platform::Utf8ToAnsi("情報の取得に失敗しました"));
+  }
+  EXPECT_EQ(text, "unchanged");
+}
+
+}  // namespace
