@@ -36,9 +36,11 @@ QPushButton* MakeButton(QWidget* parent, const char* caption, QRect geometry) {
   return button;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* caption, QRect geometry) {
+// A label sizes itself to its caption, whose width depends on the font that is found.
+QLabel* MakeLabel(QWidget* parent, const char* caption, QPoint topLeft) {
   auto* label = new QLabel(toolkit::Utf8(caption), parent);
-  label->setGeometry(geometry);
+  label->move(topLeft);
+  label->resize(label->sizeHint());
   label->setAccessibleName(label->text());
   return label;
 }
@@ -79,12 +81,12 @@ T_Preference::T_Preference(QWidget* owner)
   GroupBox1 = new QGroupBox(toolkit::Utf8("Refresh rate"), TabSheet1);
   GroupBox1->setGeometry(12, 100, 345, 65);
   GroupBox1->setAccessibleName(GroupBox1->title());
-  Label1 = MakeLabel(GroupBox1, "rate:", QRect(12, 28, 22, 12));
+  Label1 = MakeLabel(GroupBox1, "rate:", QPoint(12, 28));
   speRefreshRate = new toolkit::TSpinEdit(GroupBox1);
   speRefreshRate->setGeometry(44, 24, 53, 21);
   speRefreshRate->setAccessibleName(toolkit::Utf8("Refresh rate in seconds"));
   Label1->setBuddy(speRefreshRate);
-  Label2 = MakeLabel(GroupBox1, "sec", QRect(104, 28, 18, 12));
+  Label2 = MakeLabel(GroupBox1, "sec", QPoint(104, 28));
 
   QWidget* order[] = {PageControl1, rdgCursorPos, speRefreshRate, bbtnCancel, bbtnSaveAndReload};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);

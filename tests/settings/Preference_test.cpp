@@ -280,9 +280,7 @@ TEST_F(PreferenceDialog, HasTheFormsLayout) {
       {dialog.PageControl1, &dialog, {0, 0, 374, 208}},
       {dialog.rdgCursorPos, dialog.TabSheet1, {12, 8, 345, 81}},
       {dialog.GroupBox1, dialog.TabSheet1, {12, 100, 345, 65}},
-      {dialog.Label1, dialog.GroupBox1, {12, 28, 22, 12}},
       {dialog.speRefreshRate, dialog.GroupBox1, {44, 24, 53, 21}},
-      {dialog.Label2, dialog.GroupBox1, {104, 28, 18, 12}},
       {dialog.Panel1, &dialog, {0, 208, 374, 41}},
       {dialog.bbtnSaveAndReload, dialog.Panel1, {208, 8, 75, 25}},
       {dialog.bbtnCancel, dialog.Panel1, {292, 8, 75, 25}},
@@ -293,6 +291,17 @@ TEST_F(PreferenceDialog, HasTheFormsLayout) {
     EXPECT_EQ(p.widget->geometry(), p.geometry);
     EXPECT_FALSE(p.widget->accessibleName().isEmpty());
   }
+
+  // Labels take the size of their captions, so that no font cuts them off.
+  for (QLabel* label : {dialog.Label1, dialog.Label2}) {
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_EQ(label->parentWidget(), dialog.GroupBox1);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_GE(label->height(), label->fontMetrics().height());
+  }
+  EXPECT_EQ(dialog.Label1->pos(), QPoint(12, 28));
+  EXPECT_EQ(dialog.Label2->pos(), QPoint(104, 28));
+  EXPECT_LE(dialog.Label1->geometry().right(), dialog.speRefreshRate->geometry().left());
 
   EXPECT_EQ(dialog.PageControl1->count(), 1);
   EXPECT_EQ(dialog.PageControl1->tabText(0), QStringLiteral("Preference"));
