@@ -39,4 +39,9 @@ class TApplication {
   int errorBoxesShown_ = 0;
 };
 
+// Whether the window system Qt will use can be reached. Asked before the QApplication is
+// created, which would abort the process otherwise; MissingDisplayReason (DisplayCheck.h)
+// gives the line that says what is missing.
+bool DisplayAvailable();
+
 }  // namespace toolkit

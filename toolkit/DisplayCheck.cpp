@@ -1,5 +1,7 @@
 #include "toolkit/DisplayCheck.h"
 
+#include "toolkit/Application.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -23,16 +25,6 @@ constexpr int kConnectTimeoutMs = 3000;
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
-}
-
-// The value after `-name` or `--name` on the command line, or "".
-std::string Argument(int argc, const char* const* argv, std::string_view name) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg.starts_with("--")) arg.remove_prefix(1);
-    if (arg.size() == name.size() + 1 && arg[0] == '-' && arg.substr(1) == name) return argv[i + 1];
-  }
-  return {};
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -102,9 +94,8 @@ int ConnectTcp(const std::string& host, int port) {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // DISPLAY has the form [protocol/][host]:number[.screen]; a leading "/" names a socket path.
-std::string CheckX(int argc, const char* const* argv) {
-  std::string display = Argument(argc, argv, "display");
-  if (display.empty()) display = Env("DISPLAY");
+std::string CheckX() {
+  const std::string display = Env("DISPLAY");
   if (display.empty()) return "no X display: DISPLAY is not set";
   const std::size_t colon = display.rfind(':');
   std::string host = display.substr(0, colon == std::string::npos ? 0 : colon);
@@ -154,9 +145,8 @@ std::string CheckWayland() {
 
 }  // namespace
 
-std::string MissingDisplayReason(int argc, const char* const* argv) {
-  std::string platforms = Argument(argc, argv, "platform");
-  if (platforms.empty()) platforms = Env("QT_QPA_PLATFORM");
+std::string MissingDisplayReason() {
+  std::string platforms = Env("QT_QPA_PLATFORM");
   if (platforms.empty()) {
     platforms = Env("XDG_SESSION_TYPE") == "wayland" ? "wayland;xcb" : "xcb";
   }
@@ -165,7 +155,7 @@ std::string MissingDisplayReason(int argc, const char* const* argv) {
     const std::string name = candidate.substr(0, candidate.find(':'));
     std::string reason;
     if (name == "xcb") {
-      reason = CheckX(argc, argv);
+      reason = CheckX();
     } else if (name.starts_with("wayland")) {
       reason = CheckWayland();
     }
@@ -174,5 +164,7 @@ std::string MissingDisplayReason(int argc, const char* const* argv) {
   }
   return firstReason;
 }
+
+bool DisplayAvailable() { return MissingDisplayReason().empty(); }
 
 }  // namespace toolkit

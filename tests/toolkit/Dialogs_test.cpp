@@ -1,0 +1,155 @@
+#include "toolkit/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QSettings>
+#include <functional>
+
+#include "platform/ProcessPaths.h"
+#include "tests/support/TempDir.h"
+#include "tests/toolkit/EventWaiting.h"
+#include "toolkit/AnsiQt.h"
+#include "toolkit/Fonts.h"
+
+namespace toolkit {
+namespace {
+
+using toolkit_testing::ModalWatcher;
+
+constexpr const char* kLogFilter = "Log File|*.log|Text File|*.txt|Dat File|*.dat|All|*.*";
+
+class OpenDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Qt's file dialog keeps its history in the user's settings; keep it in the test folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(settings.Path()));
+    dialog.Filter = kLogFilter;
+    dialog.DefaultExt = "log";
+    dialog.InitialDir = "%windir%";
+  }
+
+  // Runs the dialog and lets `drive` act on the Qt dialog once it is up.
+  bool Run(const std::function<void(QFileDialog*)>& drive) {
+    bool driven = false;
+    ModalWatcher watcher([&](QWidget* modal) {
+      auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+      if (fileDialog == nullptr || driven) return;
+      driven = true;
+      drive(fileDialog);
+    });
+    const bool confirmed = dialog.Execute(nullptr);
+    EXPECT_TRUE(driven);
+    return confirmed;
+  }
+
+  // Types a name in the dialog's folder and confirms it.
+  bool Choose(const std::string& folder, const std::string& name) {
+    return Run([&](QFileDialog* d) {
+      d->setDirectory(QString::fromStdString(folder));
+      d->selectFile(ToQString(name));
+      static_cast<QDialog*>(d)->accept();  // as the Open button does
+    });
+  }
+
+  testing_support::TempDir settings;
+  testing_support::TempDir files;
+  TOpenDialog dialog;
+};
+
+TEST_F(OpenDialog, OffersTheFiltersAndStartsInTheWorkingDirectory) {
+  QStringList filters;
+  QString selected;
+  QString directory;
+  EXPECT_FALSE(Run([&](QFileDialog* d) {
+    filters = d->nameFilters();
+    selected = d->selectedNameFilter();
+    directory = d->directory().absolutePath();
+    EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+    d->reject();
+  }));
+  EXPECT_EQ(filters,
+            (QStringList{QStringLiteral("Log File (*.log)"), QStringLiteral("Text File (*.txt)"),
+                         QStringLiteral("Dat File (*.dat)"), QStringLiteral("All (*)")}));
+  EXPECT_EQ(selected, QStringLiteral("Log File (*.log)"));
+  EXPECT_EQ(directory, QDir::currentPath());
+  EXPECT_EQ(dialog.FileName, "");
+}
+
+TEST_F(OpenDialog, FilterIndexSelectsAndReportsTheEntry) {
+  dialog.FilterIndex = 2;
+  ASSERT_TRUE(Run([&](QFileDialog* d) {
+    EXPECT_EQ(d->selectedNameFilter(), QStringLiteral("Text File (*.txt)"));
+    d->selectNameFilter(QStringLiteral("All (*)"));
+    d->setDirectory(QString::fromStdString(files.Path()));
+    d->selectFile(QStringLiteral("a.txt"));
+    static_cast<QDialog*>(d)->accept();
+  }));
+  EXPECT_EQ(dialog.FilterIndex, 4);
+}
+
+TEST_F(OpenDialog, DefaultExtensionOnlyForNamesWithoutOne) {
+  files.Write("syslog", "existing file without an extension\n");
+  struct Case {
+    std::string typed;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"new", "new.log"},
+      {"notes.txt", "notes.txt"},
+      {"syslog", "syslog"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Choose(files.Path(), c.typed)) << c.typed;
+    EXPECT_EQ(dialog.FileName, files.File(c.chosen));
+  }
+}
+
+TEST_F(OpenDialog, ChoosingAFileKeepsTheWorkingDirectoryAndTheNextRunStartsThere) {
+  const std::string before = platform::CurrentDirectory();
+  ASSERT_TRUE(Choose(files.Path(), "app.log"));
+  EXPECT_EQ(platform::CurrentDirectory(), before);
+
+  QString directory;
+  EXPECT_FALSE(Run([&](QFileDialog* d) {
+    directory = d->directory().absolutePath();
+    d->reject();
+  }));
+  EXPECT_EQ(directory.toStdString(), files.Path());
+  EXPECT_EQ(dialog.FileName, files.File("app.log"));  // a cancelled run changes nothing
+}
+
+TEST(FontDialog, StartsFromItsFontAndKeepsTheConfirmedOne) {
+  InstallFontSubstitutions();
+  TFontDialog dialog;
+  dialog.Font = MakeFont(kProportionalGothic, 12);
+  QString startFamily;
+  bool cancel = true;
+  ModalWatcher watcher([&](QWidget* modal) {
+    auto* fontDialog = qobject_cast<QFontDialog*>(modal);
+    if (fontDialog == nullptr) return;
+    startFamily = fontDialog->currentFont().family();
+    if (cancel) {
+      fontDialog->reject();
+      return;
+    }
+    QFont larger = fontDialog->currentFont();
+    larger.setPointSize(20);
+    fontDialog->setCurrentFont(larger);
+    fontDialog->accept();
+  });
+  EXPECT_FALSE(dialog.Execute(nullptr));
+  EXPECT_EQ(startFamily, QStringLiteral("IPAPGothic"));
+  EXPECT_EQ(dialog.Font.family(), Utf8(kProportionalGothic));
+
+  cancel = false;
+  ASSERT_TRUE(dialog.Execute(nullptr));
+  EXPECT_EQ(QFontInfo(dialog.Font).family(), QStringLiteral("IPAPGothic"));
+  EXPECT_EQ(dialog.Font.pointSize(), 20);
+}
+
+}  // namespace
+}  // namespace toolkit
