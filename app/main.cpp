@@ -1,11 +1,14 @@
 // The program: start-up, the main window's message loop, and the end.
 #include <QApplication>
 #include <cstdio>
+#include <string>
 
 #include "app/u_Vemtra.h"
+#include "common/about/ApplicationIcon.h"
 #include "common/errors/MRFException.h"
 #include "platform/CodePage.h"
 #include "toolkit/Application.h"
+#include "toolkit/DisplayCheck.h"
 #include "toolkit/Fonts.h"
 
 int main(int argc, char** argv) {
@@ -17,8 +20,8 @@ int main(int argc, char** argv) {
     ~EndOfProgram() { FinalizeMRFException(); }
   } endOfProgram;
 
-  if (!toolkit::DisplayAvailable()) {
-    std::fprintf(stderr, "vemtra: cannot start: no display (set DISPLAY or WAYLAND_DISPLAY)\n");
+  if (const std::string missing = toolkit::MissingDisplayReason(); !missing.empty()) {
+    std::fprintf(stderr, "vemtra: cannot start: %s\n", missing.c_str());
     return 1;
   }
 
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
   int qtArgc = argc > 0 ? 1 : 0;
   QApplication application(qtArgc, argv);
   toolkit::InstallFontSubstitutions();
+  QApplication::setWindowIcon(ApplicationIcon());
   auto& app = toolkit::TApplication::Instance();
   app.SetTitle(platform::Utf8ToAnsi("MIRO FEN Vemtra"));
 

@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -15,8 +15,6 @@
 
 #include "app/Glyphs.h"
 #include "common/about/CAboutForm.h"
-#include "platform/CodePage.h"
-#include "platform/ProcessPaths.h"
 #include "settings/IniFile.h"
 #include "settings/u_Preference.h"
 #include "toolkit/AnsiQt.h"
@@ -25,6 +23,8 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/FormKeys.h"
 #include "toolkit/Memo.h"
+#include "toolkit/RadioGroup.h"
+#include "toolkit/SpinEdit.h"
 #include "toolkit/StatusBar.h"
 #include "toolkit/Timer.h"
 
@@ -153,8 +153,7 @@ void T_Vemtra::BuildControls() {
   memNewLn->setFont(fixedFont);
   memNewLn->SetWordWrap(false);
   // At start the last-line view has only its horizontal scroll bar.
-  memNewLn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memNewLn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memNewLn->SetScrollBars(toolkit::TMemo::ScrollBars::Horizontal);
   UseButtonFaceBackground(memNewLn);
   lowerColumn->addWidget(memNewLn, 1);
 
@@ -245,10 +244,6 @@ void T_Vemtra::FormCreate() {
   FLastFileAge = 0;
   FCaretLine = 0;
   UpdateControls();
-}
-
-std::string T_Vemtra::PreferencesFileName() {
-  return platform::CurrentDirectory() + platform::kPathDelimiter + "Vemtra.ini";
 }
 
 void T_Vemtra::FormShow() {

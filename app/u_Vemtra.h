@@ -117,8 +117,7 @@ class T_Vemtra : public QMainWindow {
   void SaveHistory();
   void AddToHistory(const std::string& name);
 
-  // The preferences file and the history file, as the window uses them now.
-  static std::string PreferencesFileName();
+  // The history file: named after the executable, in its folder.
   static std::string HistoryFileName();
 
  protected:

@@ -1,0 +1,75 @@
+#include "tests/app/ViewerFixture.h"
+
+#include <unistd.h>
+
+#include <QWidget>
+
+#include "platform/ProcessPaths.h"
+#include "platform/Sleep.h"
+#include "toolkit/AnsiQt.h"
+#include "toolkit/Memo.h"
+#include "toolkit/StatusBar.h"
+
+namespace testing_support {
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+QMessageBox* ActiveErrorBox() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> CloseErrorBoxes() {
+  // Each box's own loop ends once control returns to it.
+  std::vector<std::string> texts;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+      texts.push_back(toolkit::ToAnsi(box->text()));
+      box->done(QMessageBox::Ok);
+    }
+  }
+  return texts;
+}
+
+void ViewerTest::SetUp() {
+  previousSleep_ = platform::SetSleepFunction([](std::uint32_t) {});
+  char buffer[4096];
+  previousDirectory_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
+  ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+  platform::OverrideExecutablePathForTesting(dir_.File("vemtra"));
+}
+
+void ViewerTest::TearDown() {
+  CloseErrorBoxes();
+  window_.reset();
+  platform::OverrideExecutablePathForTesting("");
+  platform::SetSleepFunction(previousSleep_);
+  ASSERT_EQ(chdir(previousDirectory_.c_str()), 0);
+}
+
+T_Vemtra& ViewerTest::Window() {
+  if (!window_) {
+    window_ = std::make_unique<T_Vemtra>();
+    window_->show();
+    QApplication::processEvents();
+  }
+  return *window_;
+}
+
+std::string ViewerTest::MemLogText() const { return window_->memLog->Text(); }
+std::string ViewerTest::LastLineText() const { return window_->memNewLn->Text(); }
+std::string ViewerTest::StatusText(int panel) const {
+  return window_->StatusBar1->PanelText(panel);
+}
+
+}  // namespace testing_support
