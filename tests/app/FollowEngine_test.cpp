@@ -30,6 +30,8 @@ struct LoadCase {
   int lineCount;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
 class LoadTest : public ViewerTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadTest, ShowsFileWithMarkerLastLineAndCount) {
