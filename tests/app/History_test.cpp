@@ -94,6 +94,13 @@ TEST_F(HistoryTest, EmptyValueAndMissingKeyGiveNoEntries) {
   EXPECT_TRUE(DropDownEntries().empty());
 }
 
+TEST_F(HistoryTest, AnOverlongValueIsCutBeforeItIsRead) {
+  StoreList(std::string(2040, 'a') + ",bcdefghijk,lmn");  // cut after "bcdefg"
+  const auto entries = DropDownEntries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1], "&2 bcdefg");
+}
+
 TEST_F(HistoryTest, DroppingTheMenuTwiceShowsTheEntriesOnceAndPicksUpOtherWriters) {
   StoreList("/logs/one.log");
   EXPECT_EQ(DropDownEntries().size(), 1u);
