@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/u_Vemtra.h"
 #include "platform/FileAge.h"
@@ -10,6 +11,7 @@
 #include "toolkit/Memo.h"
 #include "toolkit/StatusBar.h"
 #include "toolkit/Timer.h"
+#include "toolkit/ViewText.h"
 
 namespace {
 
@@ -17,11 +19,14 @@ constexpr std::string_view kEndMarker = "[ EOF ]";
 constexpr std::uint32_t kReloadPauseMs = 500;
 
 // Drops every byte of value 0x20 or less from both ends.
-std::string_view TrimControlBytes(std::string_view text) {
+void TrimControlBytes(std::string& text) {
   const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
+  std::size_t end = text.size();
+  while (end > 0 && blank(text[end - 1])) --end;
+  text.resize(end);
+  std::size_t start = 0;
+  while (start < end && blank(text[start])) ++start;
+  text.erase(0, start);
 }
 
 // The timer counts its period as unsigned milliseconds: a negative period lasts weeks.
@@ -57,11 +62,10 @@ bool T_Vemtra::FileChanged(const std::string& name) {
 void T_Vemtra::ReloadLog(const std::string& name) {
   platform::Sleep(kReloadPauseMs);
   FCaretLine = memLog->LineFromChar(memLog->SelStart());
-  memLog->LoadFromFile(name);
-  if (FCursorPos == cpAlwaysBottom) {
-    const std::string text = memLog->Text();
-    memLog->SetText(TrimControlBytes(text));
-  }
+  // The view gets the final text in one replacement, stripped first under cpAlwaysBottom.
+  std::string text = toolkit::LoadViewText(name);
+  if (FCursorPos == cpAlwaysBottom) TrimControlBytes(text);
+  memLog->ReplaceText(std::move(text));
   memLog->AppendLine(kEndMarker);
   if (FCursorPos == cpFix) {
     memLog->ScrollLineToTop(FCaretLine > 0 ? FCaretLine - 1 : 0);

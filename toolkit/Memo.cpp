@@ -5,14 +5,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FileReading.h"
 #include "toolkit/AnsiQt.h"
-#include "toolkit/core/LineBreaks.h"
+#include "toolkit/ViewText.h"
 
 namespace toolkit {
 namespace {
@@ -23,9 +25,7 @@ constexpr std::size_t kLineLimit = 4096;
 // characters.
 constexpr qsizetype kMaxCharacters = std::numeric_limits<int>::max() - 1;
 
-[[noreturn]] void ThrowCapacityError() {
-  throw Exception(platform::Utf8ToAnsi("文字列の大きさがメモの制限を越えました"));
-}
+[[noreturn]] void ThrowCapacityError() { ThrowMemoCapacityError(); }
 
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
@@ -71,13 +71,37 @@ class UpdatesOff {
   bool wasOn_;
 };
 
+// Where the last line of a byte text starts: just behind its last LF. Nothing before that
+// point decodes differently whatever follows, under either code page: an LF ends any partial
+// character and is never taken as the second byte of one.
+std::size_t LastLineStart(std::string_view text) {
+  const auto lf = text.rfind('\n');
+  return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
 }  // namespace
+
+// Marks document changes made by the memo's own operations; any other change (the user typing,
+// a paste) means the document no longer shows the text received last.
+class TMemo::OwnChange {
+ public:
+  explicit OwnChange(TMemo& memo) : memo_(memo) { ++memo_.ownChanges_; }
+  ~OwnChange() { --memo_.ownChanges_; }
+  OwnChange(const OwnChange&) = delete;
+  OwnChange& operator=(const OwnChange&) = delete;
+
+ private:
+  TMemo& memo_;
+};
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   // Replacing the whole text again and again must not pile up undo steps.
   setUndoRedoEnabled(false);
   document()->setUndoRedoEnabled(false);
   SetWordWrap(false);
+  connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
+    if (ownChanges_ == 0) ForgetReceived();
+  });
 }
 
 std::string TMemo::Text() const {
@@ -86,16 +110,27 @@ std::string TMemo::Text() const {
   return ToAnsi(text);
 }
 
-void TMemo::SetText(std::string_view text) {
+void TMemo::SetText(std::string_view text) { ReplaceText(std::string(text)); }
+
+void TMemo::ReplaceText(std::string text) {
+  if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  lastRewroteEnd_ = endRewriteEnabled_ && TryRewriteEnd(text);
+  if (!lastRewroteEnd_) ReplaceWhole(std::move(text));
+}
+
+void TMemo::ReplaceWhole(std::string text) {
   QString replacement;
   try {
     replacement = DocumentText(text);
   } catch (const std::bad_alloc&) {
     ThrowCapacityError();
   }
-  if (replacement.size() > kMaxCharacters) ThrowCapacityError();
+  const qsizetype units = replacement.size();
+  if (units > kMaxCharacters) ThrowCapacityError();
 
+  OwnChange own(*this);
   UpdatesOff updatesOff(this);
+  ForgetReceived();  // its memory is better spent on the new document
   try {
     setPlainText(replacement);
   } catch (const std::bad_alloc&) {
@@ -103,21 +138,73 @@ void TMemo::SetText(std::string_view text) {
     clear();
     ThrowCapacityError();
   }
-  replacement.clear();
+  replacement = QString();
+  receivedEnd_ = document()->characterCount() - 1;
+  receivedUnits_ = units;
+  receivedLastLine_ = LastLineStart(text);
+  received_ = std::move(text);
+  receivedValid_ = true;
+  PutCaretAndViewAtTopLeft();
+}
+
+bool TMemo::TryRewriteEnd(std::string& text) {
+  if (!receivedValid_ || receivedLastLine_ == 0 || text.size() < received_.size() ||
+      std::memcmp(text.data(), received_.data(), received_.size()) != 0) {
+    return false;
+  }
+  // The last line received is decoded again together with what follows it: a character split
+  // across the old end, or a CR there followed by an LF, comes out as in the whole text.
+  const std::size_t from = receivedLastLine_;
+  QString oldTail;
+  QString newTail;
+  try {
+    oldTail = DocumentText(std::string_view(received_).substr(from));
+    newTail = DocumentText(std::string_view(text).substr(from));
+  } catch (const std::bad_alloc&) {
+    ThrowCapacityError();
+  }
+  const qsizetype units = receivedUnits_ - oldTail.size() + newTail.size();
+  if (units > kMaxCharacters) ThrowCapacityError();
+  // The old last line has no LF, so each of its units is one position in the document.
+  const int start = receivedEnd_ - static_cast<int>(oldTail.size());
+  if (start < 0 || receivedEnd_ > document()->characterCount() - 1) return false;
+
+  OwnChange own(*this);
+  UpdatesOff updatesOff(this);
+  ForgetReceived();
+  try {
+    // Everything behind the old last line goes: what the engine appended after it, too.
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.insertText(newTail);
+  } catch (const std::bad_alloc&) {
+    clear();
+    ThrowCapacityError();
+  }
+  receivedEnd_ = document()->characterCount() - 1;
+  receivedUnits_ = units;
+  receivedLastLine_ = LastLineStart(text);
+  received_ = std::move(text);
+  receivedValid_ = true;
+  PutCaretAndViewAtTopLeft();
+  return true;
+}
+
+void TMemo::PutCaretAndViewAtTopLeft() {
   moveCursor(QTextCursor::Start);
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
 }
 
-void TMemo::LoadFromFile(const std::string& path) {
-  std::string text;
-  try {
-    text = AdjustLineBreaks(platform::ReadFileShared(path));
-  } catch (const std::bad_alloc&) {
-    ThrowCapacityError();
-  }
-  SetText(text);
+void TMemo::ForgetReceived() {
+  receivedValid_ = false;
+  received_ = std::string();
 }
+
+void TMemo::SetEndRewriteEnabled(bool enabled) { endRewriteEnabled_ = enabled; }
+
+void TMemo::LoadFromFile(const std::string& path) { ReplaceText(LoadViewText(path)); }
 
 void TMemo::Clear() { SetText({}); }
 
@@ -174,6 +261,7 @@ std::string TMemo::Line(int index) const {
 
 void TMemo::AppendLine(std::string_view line) {
   const QString text = DocumentText(line);
+  OwnChange own(*this);
   QTextCursor cursor = textCursor();
   const int lineCount = LineCount();
   const int start = LineIndex(lineCount);

@@ -21,9 +21,20 @@ class TMemo : public QPlainTextEdit {
   // した") when the text exceeds the view's capacity, keeping the previous text.
   void SetText(std::string_view text);
 
+  // SetText for a text the caller hands over. When the text begins with the text the view
+  // received last and nobody has edited the view since, only the end of the document is
+  // rewritten (from the start of the last line received); the view then ends exactly as a
+  // whole replacement leaves it, at the cost of what changed.
+  void ReplaceText(std::string text);
+
   // Reads the file (shared read lock), turns its line breaks into CR LF and replaces the text.
   // Running out of memory raises the capacity error.
   void LoadFromFile(const std::string& path);
+
+  // Rewriting only the end can be switched off, so that tests can hold both ways side by side.
+  void SetEndRewriteEnabled(bool enabled);
+  // Whether the last ReplaceText rewrote only the end.
+  bool LastReplacementRewroteEnd() const { return lastRewroteEnd_; }
 
   void Clear();
 
@@ -63,6 +74,29 @@ class TMemo : public QPlainTextEdit {
   enum class ScrollBars { None, Horizontal, Vertical, Both };
   void SetScrollBars(ScrollBars bars);
   ScrollBars ScrollBarsShown() const;
+
+ private:
+  class OwnChange;
+
+  void ReplaceWhole(std::string text);
+  bool TryRewriteEnd(std::string& text);
+  void PutCaretAndViewAtTopLeft();
+  void ForgetReceived();
+
+  // The text of the last replacement, exactly as received (after the NUL cut); valid only
+  // while nobody else has changed the document.
+  std::string received_;
+  bool receivedValid_ = false;
+  // Where the received text ends in the document, and where its last line starts in the byte
+  // text (just behind its last LF).
+  int receivedEnd_ = 0;
+  std::size_t receivedLastLine_ = 0;
+  // UTF-16 units of the received text as decoded, for the capacity check.
+  qsizetype receivedUnits_ = 0;
+
+  int ownChanges_ = 0;
+  bool endRewriteEnabled_ = true;
+  bool lastRewroteEnd_ = false;
 };
 
 }  // namespace toolkit
