@@ -141,25 +141,16 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, mode_t mode,
   return true;
 }
 
-bool HasLineBreak(std::string_view text) noexcept {
-  return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-// Names and values that would change the file's structure when written.
-bool IsWritable(std::string_view section, std::string_view key, std::string_view value) {
-  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
-  if (settings::FindIniChar(section, ']') != std::string_view::npos) return false;
-  if (settings::FindIniChar(key, '=') != std::string_view::npos) return false;
-  const std::string_view trimmedKey = settings::TrimIniBlanks(key);
-  return trimmedKey.empty() || (trimmedKey.front() != '[' && trimmedKey.front() != ';');
-}
-
 // At most 2047 bytes, without cutting a character in half.
 std::string_view LimitValue(std::string_view value) {
   if (value.size() <= kMaxValueLength) return value;
   std::size_t cut = kMaxValueLength;
   if (platform::ActiveCodePage() == platform::kCodePageUtf8) {
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    // A character has at most three continuation bytes; a longer run is no character, and
+    // stepping back through it would drop the whole value.
+    std::size_t back = 0;
+    while (back < 3 && (static_cast<unsigned char>(value[cut - back]) & 0xC0) == 0x80) ++back;
+    if (back < 3 || (static_cast<unsigned char>(value[cut - back]) & 0xC0) == 0xC0) cut -= back;
   } else if (platform::IsTrailByteAt(value, cut)) {
     --cut;
   }
@@ -199,7 +190,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     message.replace(message.find("%s"), 2, fileName_);
     return EIniFileException(std::move(message));
   };
-  if (!IsWritable(section, key, value)) throw fail();
+  if (!settings::IsWritableIniEntry(section, key, value)) throw fail();
 
   const std::optional<std::string> target = ResolveLinks(fileName_);
   if (!target) throw fail();

@@ -35,7 +35,8 @@ class TIniFile {
   // The file is replaced atomically; its mode is kept and a symbolic link is written through.
   // Throws EIniFileException("<path> に書き込めません") and leaves the file untouched when it
   // cannot be written, and also for a name or value that would break the file's lines: a line
-  // break anywhere, "]" in the section, "=" in the key or a key that begins with "[" or ";".
+  // break anywhere, "]" in the section, "=" in the key, a key that begins with "[" or ";", or a
+  // name that ends in the first byte of a double-byte character.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
 

@@ -108,6 +108,11 @@ IniPlace Locate(const std::vector<IniLine>& lines, std::string_view section, std
   return place;
 }
 
+bool EndsInHalfCharacter(std::string_view text) noexcept {
+  return !text.empty() && platform::IsLeadByte(static_cast<unsigned char>(text.back())) &&
+         !platform::IsTrailByteAt(text, text.size() - 1);
+}
+
 }  // namespace
 
 bool IniNamesEqual(std::string_view a, std::string_view b) noexcept {
@@ -136,6 +141,20 @@ std::size_t FindIniChar(std::string_view text, char ch) noexcept {
     if (platform::IsLeadByte(static_cast<unsigned char>(text[i]))) ++i;
   }
   return std::string_view::npos;
+}
+
+bool IsWritableIniEntry(std::string_view section, std::string_view key, std::string_view value) {
+  const auto hasLineBreak = [](std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+  };
+  if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) return false;
+  if (FindIniChar(section, ']') != std::string_view::npos) return false;
+  if (FindIniChar(key, '=') != std::string_view::npos) return false;
+  // A lead byte at the end of a name would take the "]" or "=" written after it along.
+  if (EndsInHalfCharacter(TrimIniBlanks(section)) || EndsInHalfCharacter(TrimIniBlanks(key)))
+    return false;
+  const std::string_view trimmedKey = TrimIniBlanks(key);
+  return trimmedKey.empty() || (trimmedKey.front() != '[' && trimmedKey.front() != ';');
 }
 
 std::optional<std::string_view> FindIniValue(std::string_view text, std::string_view section,
@@ -172,7 +191,11 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
     result.append(text.substr(0, line.next));
     if (!hasBreak) result.append(lineBreak);
     result.append(key).append("=").append(value);
-    if (hasBreak) result.append(lineBreak);
+    if (hasBreak) {
+      // A lone CR straight before an LF of the text would join with it into one break.
+      const bool joins = lineBreak == "\r" && text.substr(line.next).starts_with('\n');
+      result.append(joins ? "\r\n" : lineBreak);
+    }
     result.append(text.substr(line.next));
     return result;
   }
@@ -182,7 +205,10 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
     const IniLine& last = lines.back();
     if (last.next == last.contentEnd) result.append(lineBreak);
     const std::string_view content = text.substr(last.begin, last.contentEnd - last.begin);
-    if (!TrimIniBlanks(content).empty()) result.append(lineBreak);  // an empty line between
+    if (!TrimIniBlanks(content).empty()) {
+      // An empty line between; an LF straight after a final lone CR would only join it.
+      result.append(result.back() == '\r' && lineBreak == "\n" ? "\r\n" : lineBreak);
+    }
   }
   result.append("[").append(section).append("]").append(lineBreak);
   result.append(key).append("=").append(value).append(lineBreak);

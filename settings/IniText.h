@@ -21,6 +21,11 @@ std::string_view TrimIniBlanks(std::string_view text) noexcept;
 // double-byte character; npos when there is none.
 std::size_t FindIniChar(std::string_view text, char ch) noexcept;
 
+// False for a name or value that would change the file's lines when written: a line break
+// anywhere, "]" in the section, "=" in the key, a key that begins with "[" or ";", or a
+// section or key that ends in the first byte of a double-byte character.
+bool IsWritableIniEntry(std::string_view section, std::string_view key, std::string_view value);
+
 // The whole value (blanks around it removed) of the key in the section.
 std::optional<std::string_view> FindIniValue(std::string_view text, std::string_view section,
                                              std::string_view key);

@@ -1,0 +1,202 @@
+// INI files under faults: writers killed halfway, a disk that fills up, names and values that
+// once made a write tear the file's lines, and huge lines.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "settings/IniFile.h"
+#include "tests/support/ScopedCodePage.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testing_support::ReadAll;
+using testing_support::ScopedCodePage;
+using testing_support::TempDir;
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Under Shift-JIS a name that ends in a lead byte took the "]" or "=" after it along, and the
+// key written could never be read again.
+TEST(IniFaults, NamesEndingInHalfACharacterAreRefused) {
+  ScopedCodePage shiftJis(platform::kCodePageShiftJis);
+  TempDir dir;
+  const std::string original = "[A]\r\nk=1\r\n";
+  const std::string path = dir.Write("half.ini", original);
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"\x8a", "k"}, {"A", "k\x81"}, {"A\x83\x41\x81 ", "k"}, {"A", "\x81\t"}};
+  for (const auto& [section, key] : names) {
+    SCOPED_TRACE(section + "|" + key);
+    EXPECT_THROW(TIniFile(path).WriteString(section, key, "v"), EIniFileException);
+    EXPECT_EQ(ReadAll(path), original);
+  }
+  // A whole double-byte character at the end is fine, even one whose second byte is "]".
+  TIniFile ini(path);
+  ini.WriteString("\x83\x5d", "\x83\x41", "v");
+  EXPECT_EQ(ini.ReadString("\x83\x5d", "\x83\x41", ""), "v");
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
+}
+
+// A run of UTF-8 continuation bytes is no character: the cut at 2047 bytes used to step back
+// through all of it and give an empty value.
+TEST(IniFaults, LongValueOfStrayContinuationBytesIsCutNotDropped) {
+  ScopedCodePage utf8(platform::kCodePageUtf8);
+  TempDir dir;
+  const std::string value(3000, '\x80');
+  TIniFile ini(dir.File("stray.ini"));
+  ini.WriteString("A", "k", value);
+  EXPECT_EQ(ini.ReadString("A", "k", ""), value.substr(0, 2047));
+}
+
+// Files with mixed line breaks: a break added next to an existing lone CR or LF must not join
+// with it, or an empty line of the file disappears.
+TEST(IniFaults, AddedLinesDoNotJoinTheFilesOwnBreaks) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      // The first break is LF; the file ends with a lone CR.
+      {"NewSectionAfterFinalCr", "a\nb\r", "a\nb\r\r\n[S]\nk=v\n"},
+      // The first break is a lone CR; the section's header is followed by an LF line.
+      {"NewKeyBeforeAnLfLine", "\r[S]\n\n;c\n", "\r[S]\nk=v\r\n\n;c\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write(std::string(c.name) + ".ini", c.before);
+    TIniFile(path).WriteString("S", "k", "v");
+    EXPECT_EQ(ReadAll(path), c.after);
+  }
+}
+
+// Keys that the writer below never touches.
+const char kOtherLines[] = "; settings\r\n[APP]\r\nCURSORPOS=2\r\nREFRESH=7\r\n";
+
+void CheckIntact(const std::string& path, const std::vector<std::string>& allowed) {
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadInteger("APP", "CURSORPOS", -1), 2);
+  EXPECT_EQ(ini.ReadInteger("APP", "REFRESH", -1), 7);
+  const std::string value = ini.ReadString("HISTORY", "LIST", "<missing>");
+  EXPECT_NE(std::find(allowed.begin(), allowed.end(), value), allowed.end()) << value.substr(0, 40);
+  EXPECT_EQ(ReadAll(path).rfind(kOtherLines, 0), 0u);
+}
+
+// A writer killed at any moment leaves the old file or the new one, never a mix: the child
+// writes the key over and over, alternating two values, and is killed after a random number of
+// writes plus a random moment within the next.
+TEST(IniFaults, WriterKilledAtRandomMomentsLeavesOldOrNewValue) {
+  TempDir dir;
+  const std::string path = dir.Write("Vemtra.ini", kOtherLines);
+  // Large values make each write take long enough to be hit in the middle.
+  const std::vector<std::string> values = {std::string(2000, 'a'), std::string(2000, 'b')};
+  TIniFile(path).WriteString("HISTORY", "LIST", values[0]);
+
+  std::mt19937 random(20240501);
+  int interruptedWrites = 0;
+  for (int round = 0; round < 40; ++round) {
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      ::close(progress[0]);
+      for (unsigned n = 0;; ++n) {
+        TIniFile(path).WriteString("HISTORY", "LIST", values[n % 2]);
+        if (::write(progress[1], "w", 1) != 1) ::_exit(1);
+      }
+    }
+    ::close(progress[1]);
+    const int writesBeforeKill = static_cast<int>(random() % 3);
+    char byte;
+    for (int i = 0; i < writesBeforeKill; ++i) ASSERT_EQ(::read(progress[0], &byte, 1), 1);
+    // A moment within the next write: spinning a random number of steps, not waiting a time.
+    [[maybe_unused]] volatile unsigned spun = 0;
+    for (unsigned spin = random() % 200000; spin > 0; --spin) spun = spin;
+    ASSERT_EQ(::kill(writer, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ::close(progress[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    CheckIntact(path, values);
+    // A temporary file left beside the INI file is what a write cut short leaves.
+    for (const std::string& name : NamesIn(dir.Path())) {
+      if (name == "Vemtra.ini") continue;
+      EXPECT_EQ(name.rfind(".Vemtra.ini-", 0), 0u) << name;
+      ++interruptedWrites;
+      std::filesystem::remove(dir.File(name));
+    }
+  }
+  // How many kills landed between the temporary file's creation and its rename.
+  RecordProperty("interruptedWrites", interruptedWrites);
+}
+
+// A file system that fills up while the new file is written: the write error, and the old
+// file stays. Needs a small tmpfs; the write that a file size limit cuts short is tested with
+// the other INI writes.
+TEST(IniFaults, FullDiskLeavesTheOldFileAndRaisesTheWriteError) {
+  TempDir dir;
+  const std::string mountPoint = dir.File("small");
+  std::filesystem::create_directory(mountPoint);
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "no small tmpfs can be mounted here (errno " << errno << ")";
+  }
+  struct Unmount {
+    std::string point;
+    ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+
+  const std::string path = mountPoint + "/Vemtra.ini";
+  { std::ofstream(path, std::ios::binary) << kOtherLines << "[HISTORY]\r\nLIST=old\r\n"; }
+  const std::string before = ReadAll(path);
+  {
+    // Fills what is left, leaving less room than the new file needs.
+    std::ofstream filler(mountPoint + "/filler", std::ios::binary);
+    const std::string block(1024, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  try {
+    TIniFile(path).WriteString("HISTORY", "LIST", std::string(2000, 'n'));
+    ADD_FAILURE() << "no error";
+  } catch (const EIniFileException& error) {
+    EXPECT_EQ(error.Message(), path + platform::Utf8ToAnsi(" に書き込めません"));
+  }
+  EXPECT_EQ(ReadAll(path), before);
+  const auto names = NamesIn(mountPoint);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Vemtra.ini"), 1);
+  EXPECT_EQ(names.size(), 2u);  // the INI file and the filler, no temporary file
+}
+
+// A 10 MB line: read, cut at 2047 bytes, and written around without harm.
+TEST(IniFaults, TenMegabyteLineIsReadCutAndKept) {
+  TempDir dir;
+  const std::string huge(10 * 1024 * 1024, 'x');
+  const std::string path = dir.Write("huge.ini", "[A]\r\nbig=" + huge + "\r\nk=1\r\n");
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("A", "big", ""), huge.substr(0, 2047));
+  EXPECT_EQ(ini.ReadInteger("A", "k", 0), 1);
+  EXPECT_EQ(ini.ReadInteger("A", "big", -5), -5);
+  ini.WriteString("A", "k", "2");
+  EXPECT_EQ(ReadAll(path), "[A]\r\nbig=" + huge + "\r\nk=2\r\n");
+}
+
+}  // namespace
