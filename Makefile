@@ -1,16 +1,19 @@
 # Quick start:
 #   make run    installs missing packages, builds and starts the viewer
 #   make test   installs missing packages, builds and runs every test,
-#               also in a build with AddressSanitizer and UndefinedBehaviorSanitizer
+#               also in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+#               and runs every fuzz target for a short while (fuzz-smoke)
 
 JOBS ?= $(shell nproc)
+# Seconds each fuzz target runs in fuzz-smoke.
+FUZZ_SECONDS ?= 20
 
-.PHONY: run test deps build build-asan test-dev test-asan clean
+.PHONY: run test deps build build-asan build-fuzz test-dev test-asan fuzz-smoke clean
 
 run: build
 	./build/dev/app/vemtra
 
-test: test-dev test-asan
+test: test-dev test-asan fuzz-smoke
 
 deps:
 	./tools/install-deps
@@ -28,6 +31,13 @@ test-dev: build
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
+
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+fuzz-smoke: build-fuzz
+	./fuzz/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build
