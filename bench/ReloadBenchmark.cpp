@@ -1,30 +1,53 @@
-// Times one reload of a log (without the pause) against the floor of reading, turning line
-// breaks into CR LF and decoding, for logs of 1, 10 and 100 MB.
+// Times reloads of logs of 1, 10 and 100 MB (without the pause) and prints them against the
+// floor of reading, turning line breaks into CR LF and decoding: a whole reload, the first
+// open into an empty view, Qt's own setPlainText alone, a reload after a 1 KB append (only the
+// end of the view is rewritten), the stat of an idle tick, and the peak memory of a whole
+// reload, measured in a child process per size.
+//
+//   bench_reload            all sizes; a summary of medians and ratios at the end
+//   bench_reload --smoke    only 1 MB with few iterations (a check that it runs)
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/u_Vemtra.h"
 #include "platform/CodePage.h"
+#include "platform/FileAge.h"
 #include "platform/FileReading.h"
 #include "platform/Sleep.h"
+#include "toolkit/AnsiQt.h"
+#include "toolkit/Memo.h"
 #include "toolkit/core/LineBreaks.h"
 
 namespace {
 
 constexpr std::int64_t kMegabyte = 1000 * 1000;
+bool smoke = false;
+
+std::string LogLine(std::int64_t n) {
+  return "2026-12-16 00:00:00.000 INFO  [worker-" + std::to_string(n % 8) + "] request " +
+         std::to_string(n) + " served in 12 ms from cache shard 3\n";
+}
 
 // Logs of ~100-byte lines, made once per size and removed at the end.
 class Logs {
  public:
   ~Logs() {
+    if (!owner_) return;
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
@@ -34,21 +57,28 @@ class Logs {
     std::filesystem::create_directories(folder_);
     const std::string path = (folder_ / ("log-" + std::to_string(megabytes) + "mb.log")).string();
     std::ofstream out(path, std::ios::binary);
-    std::string line;
     std::int64_t written = 0;
     for (std::int64_t n = 0; written < megabytes * kMegabyte; ++n) {
-      line = "2026-12-16 00:00:00.000 INFO  [worker-" + std::to_string(n % 8) +
-             "] request " + std::to_string(n) + " served in 12 ms from cache shard 3\n";
+      const std::string line = LogLine(n);
       out << line;
       written += static_cast<std::int64_t>(line.size());
     }
     return paths_.emplace(megabytes, path).first->second;
   }
+  // A copy that the append benchmark may grow.
+  std::string GrowingCopy(std::int64_t megabytes) {
+    const std::string path = (folder_ / ("grow-" + std::to_string(megabytes) + "mb.log")).string();
+    std::filesystem::copy_file(Of(megabytes), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    return path;
+  }
+  void Disown() { owner_ = false; }
 
  private:
   std::filesystem::path folder_ =
       std::filesystem::temp_directory_path() / ("vemtra-bench-" + std::to_string(getpid()));
   std::map<std::int64_t, std::string> paths_;
+  bool owner_ = true;
 };
 
 Logs& TheLogs() {
@@ -56,86 +86,297 @@ Logs& TheLogs() {
   return logs;
 }
 
-std::map<std::int64_t, double>& FloorSeconds() {
-  static std::map<std::int64_t, double> seconds;
-  return seconds;
+// Seconds of every timed iteration, by benchmark and size; the summary takes medians.
+std::map<std::string, std::map<std::int64_t, std::vector<double>>>& Samples() {
+  static std::map<std::string, std::map<std::int64_t, std::vector<double>>> samples;
+  return samples;
 }
 
-void BM_Floor(benchmark::State& state) {
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double MedianOf(const std::string& name, std::int64_t megabytes) {
+  return Median(Samples()[name][megabytes]);
+}
+
+class Stopwatch {
+ public:
+  double Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+void Record(benchmark::State& state, const std::string& name, double seconds) {
+  Samples()[name][state.range(0)].push_back(seconds);
+  state.SetIterationTime(seconds);
+}
+
+// The floor: read, line-break pass and decode, nothing else.
+void Floor(benchmark::State& state, unsigned codePage) {
+  platform::SetActiveCodePage(codePage);
   const std::string& path = TheLogs().Of(state.range(0));
-  double total = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::string bytes = platform::ReadFileShared(path);
-    const std::string text = toolkit::AdjustLineBreaks(bytes);
-    const QString decoded =
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    Stopwatch clock;
+    const std::string text = toolkit::AdjustLineBreaks(platform::ReadFileShared(path));
+    const QString decoded = toolkit::ToQString(text);
     benchmark::DoNotOptimize(decoded.size());
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Record(state, codePage == platform::kCodePageUtf8 ? "floor" : "floor-sjis", clock.Seconds());
   }
-  FloorSeconds()[state.range(0)] = total / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(state.iterations() * state.range(0) * kMegabyte);
+  platform::SetActiveCodePage(platform::kCodePageUtf8);
 }
 
-void BM_Reload(benchmark::State& state) {
-  const std::string& path = TheLogs().Of(state.range(0));
-  T_Vemtra window;
-  window.show();
+std::unique_ptr<T_Vemtra> ShownWindow(std::int32_t cursorPos) {
+  auto window = std::make_unique<T_Vemtra>();
+  window->resize(900, 700);
+  window->show();
   QApplication::processEvents();
-  window.FCursorPos = static_cast<std::int32_t>(state.range(1));
-  window.FLogFileName = path;
-  window.ReloadLog(path);  // first open into the empty view is measured apart
-  double total = 0;
+  window->FCursorPos = cursorPos;
+  return window;
+}
+
+// A whole reload of a file already shown, the end rewrite switched off.
+void WholeReload(benchmark::State& state) {
+  const std::string& path = TheLogs().Of(state.range(0));
+  auto window = ShownWindow(cpAlwaysTop);
+  window->memLog->SetEndRewriteEnabled(false);
+  window->FLogFileName = path;
+  window->ReloadLog(path);
+  QApplication::processEvents();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    window.ReloadLog(path);
+    Stopwatch clock;
+    window->ReloadLog(path);
     QApplication::processEvents();  // the paint
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  const double perReload = total / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(state.iterations() * state.range(0) * kMegabyte);
-  if (const auto floor = FloorSeconds().find(state.range(0)); floor != FloorSeconds().end()) {
-    state.counters["x_floor"] = perReload / floor->second;
+    Record(state, "whole", clock.Seconds());
   }
 }
 
-void BM_FirstOpen(benchmark::State& state) {
+// The same file loaded into a window that shows nothing yet.
+void FirstOpen(benchmark::State& state) {
   const std::string& path = TheLogs().Of(state.range(0));
   for (auto _ : state) {
-    state.PauseTiming();
-    auto window = std::make_unique<T_Vemtra>();
-    window->show();
-    QApplication::processEvents();
-    window->FCursorPos = cpAlwaysTop;
-    state.ResumeTiming();
+    auto window = ShownWindow(cpAlwaysTop);
+    Stopwatch clock;
     window->ReloadLog(path);
     QApplication::processEvents();
-    state.PauseTiming();
-    window.reset();
-    state.ResumeTiming();
+    Record(state, "first-open", clock.Seconds());
   }
-  state.SetBytesProcessed(state.iterations() * state.range(0) * kMegabyte);
 }
 
-BENCHMARK(BM_Floor)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Reload)
-    ->ArgsProduct({{1, 10, 100}, {cpAlwaysTop, cpAlwaysBottom, cpFix}})
-    ->ArgNames({"MB", "policy"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_FirstOpen)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Qt's own part of a whole reload: setPlainText of the decoded text and the paint.
+void SetPlainTextAlone(benchmark::State& state) {
+  const std::string text =
+      toolkit::AdjustLineBreaks(platform::ReadFileShared(TheLogs().Of(state.range(0))));
+  const QString decoded = toolkit::ToQString(text);
+  QPlainTextEdit edit;
+  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit.setUndoRedoEnabled(false);
+  edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit.resize(900, 500);
+  edit.show();
+  edit.setPlainText(decoded);
+  QApplication::processEvents();
+  for (auto _ : state) {
+    Stopwatch clock;
+    edit.setPlainText(decoded);
+    QApplication::processEvents();
+    Record(state, "setPlainText", clock.Seconds());
+  }
+}
+
+// A reload after the log grew by about 1 KB: the case a followed log meets at every tick.
+void AppendUpdate(benchmark::State& state, std::int32_t cursorPos) {
+  const std::string path = TheLogs().GrowingCopy(state.range(0));
+  auto window = ShownWindow(cursorPos);
+  window->FLogFileName = path;
+  window->ReloadLog(path);
+  QApplication::processEvents();
+  std::int64_t n = 0;
+  std::string kilobyte;
+  bool allRewroteEnd = true;
+  for (auto _ : state) {
+    kilobyte.clear();
+    while (kilobyte.size() < 1000) kilobyte += LogLine(++n);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::app);
+      out << kilobyte;
+    }
+    Stopwatch clock;
+    window->ReloadLog(path);
+    QApplication::processEvents();
+    Record(state, "append-" + std::to_string(cursorPos), clock.Seconds());
+    allRewroteEnd = allRewroteEnd && window->memLog->LastReplacementRewroteEnd();
+  }
+  if (!allRewroteEnd) state.SkipWithError("an append was loaded by a whole replacement");
+}
+
+// The one lookup of an idle tick.
+void IdleStat(benchmark::State& state) {
+  const std::string& path = TheLogs().Of(1);
+  for (auto _ : state) benchmark::DoNotOptimize(platform::FileAge(path));
+}
+
+// ---- Peak memory, one child process per size -------------------------------------------
+
+long MaxRssKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// In the child: the open and one later whole reload; prints the resident peak before and after.
+int PeakMemoryChild(const std::string& path) {
+  auto window = ShownWindow(cpAlwaysTop);
+  window->memLog->SetEndRewriteEnabled(false);
+  const long before = MaxRssKilobytes();
+  window->FLogFileName = path;
+  window->ReloadLog(path);
+  QApplication::processEvents();
+  window->ReloadLog(path);
+  QApplication::processEvents();
+  std::printf("%ld %ld\n", before, MaxRssKilobytes());
+  return 0;
+}
+
+// Peak growth of the resident set in MB per log MB, or a negative value on failure.
+double PeakMemoryPerMegabyte(const char* self, std::int64_t megabytes) {
+  const std::string path = TheLogs().Of(megabytes);
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    execl(self, self, "--peak-memory", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  char buffer[128] = {};
+  const ssize_t got = read(pipeFds[0], buffer, sizeof buffer - 1);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  long before = 0;
+  long after = 0;
+  if (got <= 0 || std::sscanf(buffer, "%ld %ld", &before, &after) != 2) return -1;
+  return static_cast<double>(after - before) * 1024.0 / static_cast<double>(megabytes * kMegabyte);
+}
+
+// ---- Summary -----------------------------------------------------------------------------
+
+void PrintSummary(const std::vector<std::int64_t>& sizes,
+                  const std::map<std::int64_t, double>& peak) {
+  const auto ms = [](double seconds) { return seconds * 1000.0; };
+  std::printf("\nMedians in ms; targets in brackets\n");
+  std::printf("%-52s", "");
+  for (std::int64_t mb : sizes) std::printf("%12lld MB", static_cast<long long>(mb));
+  std::printf("\n");
+  const auto row = [&](const char* label, auto value) {
+    std::printf("%-52s", label);
+    for (std::int64_t mb : sizes) std::printf("%15.3f", value(mb));
+    std::printf("\n");
+  };
+  row("floor: read + line breaks + decode",
+      [&](std::int64_t mb) { return ms(MedianOf("floor", mb)); });
+  row("floor, Shift-JIS", [&](std::int64_t mb) { return ms(MedianOf("floor-sjis", mb)); });
+  row("whole reload (setPlainText, marker, caret, paint)",
+      [&](std::int64_t mb) { return ms(MedianOf("whole", mb)); });
+  row("  of it setPlainText and paint alone",
+      [&](std::int64_t mb) { return ms(MedianOf("setPlainText", mb)); });
+  row("first open into an empty view",
+      [&](std::int64_t mb) { return ms(MedianOf("first-open", mb)); });
+  row("1 KB append, Always top [<= 10 ms]",
+      [&](std::int64_t mb) { return ms(MedianOf("append-0", mb)); });
+  row("1 KB append, Always bottom", [&](std::int64_t mb) { return ms(MedianOf("append-1", mb)); });
+  row("1 KB append, Fix", [&](std::int64_t mb) { return ms(MedianOf("append-2", mb)); });
+  std::printf("Ratios\n");
+  row("1 KB append / floor [<= 0.05 at 100 MB]",
+      [&](std::int64_t mb) { return MedianOf("append-0", mb) / MedianOf("floor", mb); });
+  row("own work on top of setPlainText / whole [<= 0.10]", [&](std::int64_t mb) {
+    const double whole = MedianOf("whole", mb);
+    return (whole - MedianOf("setPlainText", mb)) / whole;
+  });
+  row("first open / whole reload [<= 1]",
+      [&](std::int64_t mb) { return MedianOf("first-open", mb) / MedianOf("whole", mb); });
+  row("whole reload / floor",
+      [&](std::int64_t mb) { return MedianOf("whole", mb) / MedianOf("floor", mb); });
+  row("peak memory, MB per log MB [<= 8 at 100 MB]", [&](std::int64_t mb) {
+    const auto found = peak.find(mb);
+    return found == peak.end() ? -1.0 : found->second;
+  });
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::vector<char*> args(argv, argv + argc);
+  std::string peakChildPath;
+  for (auto it = args.begin(); it != args.end();) {
+    if (std::strcmp(*it, "--smoke") == 0) {
+      smoke = true;
+      it = args.erase(it);
+    } else if (std::strcmp(*it, "--peak-memory") == 0 && it + 1 != args.end()) {
+      peakChildPath = *(it + 1);
+      it = args.erase(it, it + 2);
+    } else {
+      ++it;
+    }
+  }
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   platform::SetActiveCodePage(platform::kCodePageUtf8);
   platform::SetSleepFunction([](std::uint32_t) {});
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!peakChildPath.empty()) {
+    TheLogs().Disown();
+    return PeakMemoryChild(peakChildPath);
+  }
+
+  const std::vector<std::int64_t> sizes =
+      smoke ? std::vector<std::int64_t>{1} : std::vector<std::int64_t>{1, 10, 100};
+  const auto add = [&](const char* name, auto function, std::int64_t mb, int fullIterations) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Arg(mb)
+        ->Iterations(smoke ? 2 : fullIterations)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  };
+  for (std::int64_t mb : sizes) {
+    const int few = mb >= 100 ? 3 : mb >= 10 ? 5 : 15;
+    add(
+        "Floor", [](benchmark::State& s) { Floor(s, platform::kCodePageUtf8); }, mb, few * 2);
+    add(
+        "FloorShiftJis", [](benchmark::State& s) { Floor(s, platform::kCodePageShiftJis); }, mb,
+        few);
+    add("WholeReload", WholeReload, mb, few);
+    add("SetPlainTextAlone", SetPlainTextAlone, mb, few);
+    add("FirstOpen", FirstOpen, mb, few);
+    add(
+        "AppendUpdate/AlwaysTop", [](benchmark::State& s) { AppendUpdate(s, cpAlwaysTop); }, mb,
+        21);
+    add(
+        "AppendUpdate/AlwaysBottom", [](benchmark::State& s) { AppendUpdate(s, cpAlwaysBottom); },
+        mb, 11);
+    add(
+        "AppendUpdate/Fix", [](benchmark::State& s) { AppendUpdate(s, cpFix); }, mb, 11);
+  }
+  benchmark::RegisterBenchmark("IdleTickStat", IdleStat);
+
+  int benchArgc = static_cast<int>(args.size());
+  benchmark::Initialize(&benchArgc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+
+  std::map<std::int64_t, double> peak;
+  for (std::int64_t mb : sizes) peak[mb] = PeakMemoryPerMegabyte(argv[0], mb);
+  PrintSummary(sizes, peak);
   return 0;
 }

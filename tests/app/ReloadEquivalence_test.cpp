@@ -29,6 +29,7 @@ struct ViewState {
   int selEnd = 0;
   int firstVisibleLine = 0;
   int horizontal = 0;
+  int horizontalMaximum = 0;
   int vertical = 0;
   int verticalMaximum = 0;
   std::string focus;
@@ -58,6 +59,7 @@ ViewState StateOf(T_Vemtra& window) {
           cursor.selectionEnd(),
           memo.FirstVisibleLine(),
           memo.horizontalScrollBar()->value(),
+          memo.horizontalScrollBar()->maximum(),
           memo.verticalScrollBar()->value(),
           memo.verticalScrollBar()->maximum(),
           FocusName(window),
@@ -71,9 +73,10 @@ ViewState StateOf(T_Vemtra& window) {
 std::string Describe(const ViewState& s) {
   std::ostringstream out;
   out << "sel " << s.selStart << ".." << s.selEnd << " first " << s.firstVisibleLine << " h "
-      << s.horizontal << " v " << s.vertical << "/" << s.verticalMaximum << " focus " << s.focus
-      << " lines " << s.lineCount << " caretLine " << s.caretLine << " status '" << s.lineStatus
-      << "' last '" << s.lastLine << "' text " << s.text.size() << " bytes";
+      << s.horizontal << "/" << s.horizontalMaximum << " v " << s.vertical << "/"
+      << s.verticalMaximum << " focus " << s.focus << " lines " << s.lineCount << " caretLine "
+      << s.caretLine << " status '" << s.lineStatus << "' last '" << s.lastLine << "' text "
+      << s.text.size() << " bytes";
   return out.str();
 }
 
