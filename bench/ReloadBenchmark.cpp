@@ -7,7 +7,6 @@
 //   bench_reload            all sizes; a summary of medians and ratios at the end
 //   bench_reload --smoke    only 1 MB with few iterations (a check that it runs)
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,23 +224,32 @@ void IdleStat(benchmark::State& state) {
 
 // ---- Peak memory, one child process per size -------------------------------------------
 
-long MaxRssKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"). The peak is that of this process
+// image alone: getrusage's ru_maxrss would carry the parent's peak over fork and exec.
+long StatusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t keyLength = std::strlen(key);
+  while (std::getline(status, line)) {
+    if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':') {
+      return std::strtol(line.c_str() + keyLength + 1, nullptr, 10);
+    }
+  }
+  return -1;
 }
 
-// In the child: the open and one later whole reload; prints the resident peak before and after.
+// In the child: the open and one later whole reload; prints the resident size before and the
+// peak after.
 int PeakMemoryChild(const std::string& path) {
   auto window = ShownWindow(cpAlwaysTop);
   window->memLog->SetEndRewriteEnabled(false);
-  const long before = MaxRssKilobytes();
+  const long before = StatusKilobytes("VmRSS");
   window->FLogFileName = path;
   window->ReloadLog(path);
   QApplication::processEvents();
   window->ReloadLog(path);
   QApplication::processEvents();
-  std::printf("%ld %ld\n", before, MaxRssKilobytes());
+  std::printf("%ld %ld\n", before, StatusKilobytes("VmHWM"));
   return 0;
 }
 

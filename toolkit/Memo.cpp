@@ -119,6 +119,8 @@ void TMemo::ReplaceText(std::string text) {
 }
 
 void TMemo::ReplaceWhole(std::string text) {
+  // The text received before is of no more use; its memory is better spent on the new one.
+  ForgetReceived();
   QString replacement;
   try {
     replacement = DocumentText(text);
@@ -130,7 +132,6 @@ void TMemo::ReplaceWhole(std::string text) {
 
   OwnChange own(*this);
   UpdatesOff updatesOff(this);
-  ForgetReceived();  // its memory is better spent on the new document
   try {
     setPlainText(replacement);
   } catch (const std::bad_alloc&) {
