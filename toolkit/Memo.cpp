@@ -114,6 +114,7 @@ void TMemo::SetText(std::string_view text) { ReplaceText(std::string(text)); }
 
 void TMemo::ReplaceText(std::string text) {
   if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  CheckViewLineLengths(text);
   lastRewroteEnd_ = endRewriteEnabled_ && TryRewriteEnd(text);
   if (!lastRewroteEnd_) ReplaceWhole(std::move(text));
 }

@@ -18,7 +18,8 @@ class TMemo : public QPlainTextEdit {
   // Replaces the whole text; it is cut at the first NUL. Every CR LF, lone CR and lone LF
   // breaks a line. The caret goes to the start and the view to the top left; the view does not
   // repaint until the replacement is done. Throws Exception("文字列の大きさがメモの制限を越えま
-  // した") when the text exceeds the view's capacity, keeping the previous text.
+  // した") when the text exceeds the view's capacity (a line longer than kMaxViewLineBytes
+  // included), keeping the previous text.
   void SetText(std::string_view text);
 
   // SetText for a text the caller hands over. When the text begins with the text the view

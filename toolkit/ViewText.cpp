@@ -1,5 +1,6 @@
 #include "toolkit/ViewText.h"
 
+#include <cstring>
 #include <new>
 
 #include "platform/CodePage.h"
@@ -13,12 +14,33 @@ void ThrowMemoCapacityError() {
   throw Exception(platform::Utf8ToAnsi("文字列の大きさがメモの制限を越えました"));
 }
 
+void CheckViewLineLengths(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const void* lf = std::memchr(text.data() + start, '\n', text.size() - start);
+    const std::size_t end =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data())
+                      : text.size();
+    if (end - start > kMaxViewLineBytes) {
+      // Only a CR can still break this stretch into short enough lines.
+      std::size_t run = 0;
+      for (std::size_t i = start; i < end; ++i) {
+        run = text[i] == '\r' ? 0 : run + 1;
+        if (run > kMaxViewLineBytes) ThrowMemoCapacityError();
+      }
+    }
+    start = end + 1;
+  }
+}
+
 std::string LoadViewText(const std::string& path) {
   try {
     std::string bytes = platform::ReadFileShared(path);
     // The view ends at the first NUL, and what comes after it cannot change the line breaks
     // in front of it, so the line-break pass stops there too.
     if (const auto nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
+    // Before the line-break pass makes a second copy of a text that cannot be shown anyway.
+    CheckViewLineLengths(bytes);
     return AdjustLineBreaks(bytes);
   } catch (const std::bad_alloc&) {
     ThrowMemoCapacityError();

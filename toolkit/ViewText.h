@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // The text a log view gets from a file: read in one piece, line breaks made CR LF, cut at the
 // first NUL.
@@ -12,5 +14,14 @@ std::string LoadViewText(const std::string& path);
 
 // Throws Exception("文字列の大きさがメモの制限を越えました").
 [[noreturn]] void ThrowMemoCapacityError();
+
+// The longest line a log view takes, in bytes. The view lays out a line as a whole: a line of
+// 1 MiB takes about 0.7 s and 40 MB to show, and the cost grows with the line, so a longer one
+// (a log of one huge line) is refused with the capacity error instead of stalling the program.
+inline constexpr std::size_t kMaxViewLineBytes = 1024 * 1024;
+
+// Throws the capacity error when a line of the text (CR and LF bytes both end a line) is longer
+// than kMaxViewLineBytes.
+void CheckViewLineLengths(std::string_view text);
 
 }  // namespace toolkit
