@@ -40,14 +40,16 @@ class FileDescriptor {
   int fd_;
 };
 
-// The whole file, or nothing with errno set when it cannot be read (a folder included).
+// The whole file, or nothing with errno set when it cannot be read. Only a regular file is
+// read: a folder, a pipe (which would block the open until a writer came) or a device (which
+// may never end) under the name counts as no file.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.Get() < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) return std::nullopt;
-  if (S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return std::nullopt;
   }
   std::string bytes;

@@ -186,6 +186,30 @@ TEST(IniFaults, FullDiskLeavesTheOldFileAndRaisesTheWriteError) {
   EXPECT_EQ(names.size(), 2u);  // the INI file and the filler, no temporary file
 }
 
+// A pipe under the INI file's name is no settings file: reads give the default at once
+// instead of waiting for a writer to the pipe, and writes are refused. The read runs in a child
+// that an alarm ends should it block.
+TEST(IniFaults, PipeInPlaceOfTheFileReadsAsMissing) {
+  TempDir dir;
+  const std::string fifo = dir.File("Vemtra.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    ::alarm(30);
+    TIniFile ini(fifo);
+    const bool defaults = ini.ReadString("APP", "X", "default") == "default" &&
+                          ini.ReadInteger("APP", "REFRESH", 5) == 5;
+    ::_exit(defaults ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status)) << "the read blocked";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_THROW(TIniFile(fifo).WriteString("APP", "X", "1"), EIniFileException);
+}
+
 // A 10 MB line: read, cut at 2047 bytes, and written around without harm.
 TEST(IniFaults, TenMegabyteLineIsReadCutAndKept) {
   TempDir dir;
