@@ -114,9 +114,10 @@ void TMemo::SetText(std::string_view text) { ReplaceText(std::string(text)); }
 
 void TMemo::ReplaceText(std::string text) {
   if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  CheckViewLineLengths(text);
   lastRewroteEnd_ = endRewriteEnabled_ && TryRewriteEnd(text);
-  if (!lastRewroteEnd_) ReplaceWhole(std::move(text));
+  if (lastRewroteEnd_) return;
+  CheckViewLineLengths(text);
+  ReplaceWhole(std::move(text));
 }
 
 void TMemo::ReplaceWhole(std::string text) {
@@ -157,6 +158,8 @@ bool TMemo::TryRewriteEnd(std::string& text) {
   // The last line received is decoded again together with what follows it: a character split
   // across the old end, or a CR there followed by an LF, comes out as in the whole text.
   const std::size_t from = receivedLastLine_;
+  // The lines before it passed this check when they were received.
+  CheckViewLineLengths(std::string_view(text).substr(from));
   QString oldTail;
   QString newTail;
   try {

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <QTextCursor>
+#include <string>
+
+#include "platform/Exception.h"
+#include "toolkit/Memo.h"
+#include "toolkit/ViewText.h"
+
+namespace toolkit {
+namespace {
+
+// When a replacement may rewrite only the end. The texts always end as the whole text would.
+TEST(MemoEndRewrite, OnlyAGrownTextOfAnUneditedViewRewritesTheEnd) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+    bool edit;
+    bool rewroteEnd;
+  };
+  const Case cases[] = {
+      {"grown", "a\r\nb", "a\r\nbc\r\nd", false, true},
+      {"unchanged", "a\r\nb\r\n", "a\r\nb\r\n", false, true},
+      {"no complete line yet", "ab", "abc", false, false},
+      {"changed before the end", "a\r\nb", "x\r\nbc", false, false},
+      {"shorter", "a\r\nbc", "a\r\nb", false, false},
+      {"edited by the user", "a\r\nb", "a\r\nbc", true, false},
+  };
+  for (const Case& c : cases) {
+    TMemo memo;
+    memo.SetText(c.before);
+    memo.AppendLine("[ EOF ]");
+    if (c.edit) memo.textCursor().insertText(QStringLiteral("typed"));
+    memo.ReplaceText(c.after);
+    EXPECT_EQ(memo.LastReplacementRewroteEnd(), c.rewroteEnd) << c.name;
+    EXPECT_EQ(memo.Text(), c.after) << c.name;
+    EXPECT_EQ(memo.SelStart(), 0) << c.name;
+  }
+}
+
+TEST(MemoEndRewrite, AnOverlongLineArrivingAtTheEndIsRefusedAndTheTextKept) {
+  TMemo memo;
+  const std::string start = "a\r\n" + std::string(kMaxViewLineBytes, 'x');
+  memo.SetText(start);
+  EXPECT_THROW(memo.ReplaceText(start + "y"), Exception);
+  EXPECT_EQ(memo.Text(), start);
+  memo.ReplaceText(start + "\r\ny");  // a break in time keeps the line at the limit
+  EXPECT_TRUE(memo.LastReplacementRewroteEnd());
+  EXPECT_EQ(memo.LineCount(), 3);
+}
+
+}  // namespace
+}  // namespace toolkit
