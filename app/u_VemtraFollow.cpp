@@ -63,7 +63,8 @@ void T_Vemtra::ReloadLog(const std::string& name) {
   platform::Sleep(kReloadPauseMs);
   FCaretLine = memLog->LineFromChar(memLog->SelStart());
   // The view gets the final text in one replacement, stripped first under cpAlwaysBottom.
-  std::string text = toolkit::LoadViewText(name);
+  std::string text = memLog->TakeSpareBuffer();
+  toolkit::LoadViewText(name, text);
   if (FCursorPos == cpAlwaysBottom) TrimControlBytes(text);
   memLog->ReplaceText(std::move(text));
   memLog->AppendLine(kEndMarker);

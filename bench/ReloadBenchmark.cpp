@@ -30,6 +30,7 @@
 #include "platform/Sleep.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/Memo.h"
+#include "toolkit/ViewText.h"
 #include "toolkit/core/LineBreaks.h"
 
 namespace {
@@ -129,6 +130,20 @@ void Floor(benchmark::State& state, unsigned codePage) {
     Record(state, codePage == platform::kCodePageUtf8 ? "floor" : "floor-sjis", clock.Seconds());
   }
   platform::SetActiveCodePage(platform::kCodePageUtf8);
+}
+
+// What every reload of a followed log pays before the comparison: the read and the line-break
+// pass into a buffer that earlier reloads have used.
+void LoadIntoUsedBuffer(benchmark::State& state) {
+  const std::string& path = TheLogs().Of(state.range(0));
+  std::string buffer;
+  toolkit::LoadViewText(path, buffer);
+  for (auto _ : state) {
+    Stopwatch clock;
+    toolkit::LoadViewText(path, buffer);
+    benchmark::DoNotOptimize(buffer.data());
+    Record(state, "load-reused", clock.Seconds());
+  }
 }
 
 std::unique_ptr<T_Vemtra> ShownWindow(std::int32_t cursorPos) {
@@ -294,6 +309,8 @@ void PrintSummary(const std::vector<std::int64_t>& sizes,
   row("floor: read + line breaks + decode",
       [&](std::int64_t mb) { return ms(MedianOf("floor", mb)); });
   row("floor, Shift-JIS", [&](std::int64_t mb) { return ms(MedianOf("floor-sjis", mb)); });
+  row("read + line breaks into a used buffer",
+      [&](std::int64_t mb) { return ms(MedianOf("load-reused", mb)); });
   row("whole reload (setPlainText, marker, caret, paint)",
       [&](std::int64_t mb) { return ms(MedianOf("whole", mb)); });
   row("  of it setPlainText and paint alone",
@@ -363,6 +380,7 @@ int main(int argc, char** argv) {
     add(
         "FloorShiftJis", [](benchmark::State& s) { Floor(s, platform::kCodePageShiftJis); }, mb,
         few);
+    add("LoadIntoUsedBuffer", LoadIntoUsedBuffer, mb, few * 2);
     add("WholeReload", WholeReload, mb, few);
     add("SetPlainTextAlone", SetPlainTextAlone, mb, few);
     add("FirstOpen", FirstOpen, mb, few);

@@ -4,9 +4,11 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -91,14 +93,14 @@ std::size_t InvalidUtf8Length(std::string_view text, std::size_t pos) {
   return length;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string result;
-  result.reserve(text.size());
+// Writes at most text.size() units.
+std::size_t Utf8ToUtf16(std::string_view text, char16_t* out) {
+  char16_t* const start = out;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const unsigned char b = static_cast<unsigned char>(text[pos]);
     if (b < 0x80) {
-      result += static_cast<char16_t>(b);
+      *out++ = static_cast<char16_t>(b);
       ++pos;
       continue;
     }
@@ -106,17 +108,23 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     if (const std::size_t length = DecodeUtf8At(text, pos, codePoint); length != 0) {
       if (codePoint >= 0x10000) {
         codePoint -= 0x10000;
-        result += static_cast<char16_t>(0xD800 + (codePoint >> 10));
-        result += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+        *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
       } else {
-        result += static_cast<char16_t>(codePoint);
+        *out++ = static_cast<char16_t>(codePoint);
       }
       pos += length;
     } else {
-      result += kReplacement;
+      *out++ = kReplacement;
       pos += InvalidUtf8Length(text, pos);
     }
   }
+  return static_cast<std::size_t>(out - start);
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string result(text.size(), u'\0');
+  result.resize(Utf8ToUtf16(text, result.data()));
   return result;
 }
 
@@ -190,8 +198,10 @@ class IconvHandle {
   iconv_t handle_;
 };
 
+// Decodes to UTF-16 in the machine's byte order, for writing into char16_t memory.
 const IconvHandle& ShiftJisDecoder() {
-  thread_local const IconvHandle handle(kIconvUtf16, kIconvShiftJis);
+  thread_local const IconvHandle handle(
+      std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE", kIconvShiftJis);
   return handle;
 }
 
@@ -234,17 +244,36 @@ std::string ConvertAll(iconv_t cd, std::string_view input, std::size_t outputGue
   return output;
 }
 
-std::u16string ShiftJisToUtf16(std::string_view ansi) {
-  const std::string bytes = ConvertAll(ShiftJisDecoder().Get(), ansi, ansi.size() * 2,
-                                       [](std::string& out, std::string_view) {
-                                         out += "\xFD\xFF";  // U+FFFD in UTF-16LE
-                                         return std::size_t{1};
-                                       });
-  std::u16string result(bytes.size() / 2, u'\0');
-  for (std::size_t i = 0; i < result.size(); ++i) {
-    result[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                      (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+// Every Shift-JIS character, and every byte that does not decode, gives one UTF-16 unit, so
+// the output never needs more units than the input has bytes. iconv writes the units in the
+// machine's own byte order straight into `out`.
+std::size_t ShiftJisToUtf16(std::string_view ansi, char16_t* out) {
+  const iconv_t cd = ShiftJisDecoder().Get();
+  // iconv's interface takes a non-const input pointer but does not write through it.
+  char* in = const_cast<char*>(ansi.data());
+  std::size_t inLeft = ansi.size();
+  char* const outStart = reinterpret_cast<char*>(out);
+  char* outNext = outStart;
+  std::size_t outLeft = ansi.size() * sizeof(char16_t);
+  while (inLeft > 0) {
+    if (iconv(cd, &in, &inLeft, &outNext, &outLeft) != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG || outLeft < sizeof(char16_t)) {
+      throw std::logic_error("Shift-JIS decoding gave more units than bytes");
+    }
+    // EILSEQ or EINVAL: a byte that does not decode, possibly a lead byte cut off by the end.
+    std::memcpy(outNext, &kReplacement, sizeof(char16_t));
+    outNext += sizeof(char16_t);
+    outLeft -= sizeof(char16_t);
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
+  return static_cast<std::size_t>(outNext - outStart) / sizeof(char16_t);
+}
+
+std::u16string ShiftJisToUtf16(std::string_view ansi) {
+  std::u16string result(ansi.size(), u'\0');
+  result.resize(ShiftJisToUtf16(ansi, result.data()));
   return result;
 }
 
@@ -309,6 +338,10 @@ bool IsTrailByteAt(std::string_view text, std::size_t index) noexcept {
 
 std::u16string AnsiToUtf16(std::string_view ansi) {
   return activeCodePage == kCodePageShiftJis ? ShiftJisToUtf16(ansi) : Utf8ToUtf16(ansi);
+}
+
+std::size_t AnsiToUtf16(std::string_view ansi, char16_t* out) {
+  return activeCodePage == kCodePageShiftJis ? ShiftJisToUtf16(ansi, out) : Utf8ToUtf16(ansi, out);
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {

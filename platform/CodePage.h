@@ -34,6 +34,10 @@ bool IsTrailByteAt(std::string_view text, std::size_t index) noexcept;
 std::u16string AnsiToUtf16(std::string_view ansi);
 std::string Utf16ToAnsi(std::u16string_view text);
 
+// AnsiToUtf16 into the caller's memory, which must hold ansi.size() units: no character takes
+// more UTF-16 units than bytes. Returns the number of units written.
+std::size_t AnsiToUtf16(std::string_view ansi, char16_t* out);
+
 // The program's own texts are written as UTF-8 in the source; this gives them in the active
 // code page.
 std::string Utf8ToAnsi(std::string_view utf8);

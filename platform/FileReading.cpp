@@ -69,12 +69,19 @@ SharedReadFile::~SharedReadFile() {
 }
 
 std::string SharedReadFile::ReadAll() {
+  std::string content;
+  ReadAll(content);
+  return content;
+}
+
+void SharedReadFile::ReadAll(std::string& into) {
   if (size_ > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-  std::string content(static_cast<std::size_t>(size_), '\0');
+  // Resizing from the size the buffer had before fills only what it grows by.
+  into.resize(static_cast<std::size_t>(size_));
   std::size_t done = 0;
-  while (done < content.size()) {
+  while (done < into.size()) {
     const ssize_t got =
-        pread(fd_, content.data() + done, content.size() - done, static_cast<off_t>(done));
+        pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(done));
     if (got > 0) {
       done += static_cast<std::size_t>(got);
     } else if (got == 0) {
@@ -83,13 +90,17 @@ std::string SharedReadFile::ReadAll() {
       ThrowOpenError(path_, SystemReason(errno));
     }
   }
-  content.resize(done);
-  return content;
+  into.resize(done);
 }
 
 std::string ReadFileShared(const std::string& path) {
   SharedReadFile file(path);
   return file.ReadAll();
+}
+
+void ReadFileShared(const std::string& path, std::string& into) {
+  SharedReadFile file(path);
+  file.ReadAll(into);
 }
 
 }  // namespace platform

@@ -12,6 +12,10 @@ namespace platform {
 // directory, no access, sharing conflict), and std::bad_alloc when it does not fit in memory.
 std::string ReadFileShared(const std::string& path);
 
+// ReadFileShared into the caller's buffer: `into` ends holding the file's bytes, and keeps its
+// capacity, so a buffer handed in again and again is allocated (and faulted in) only once.
+void ReadFileShared(const std::string& path, std::string& into);
+
 // The open file behind ReadFileShared: opened read-only with the shared read lock, both held
 // until the object goes. Where the file system has no such locks the file is open unlocked.
 class SharedReadFile {
@@ -27,6 +31,9 @@ class SharedReadFile {
 
   // The bytes from the start up to the size at opening, fewer when the file shrank meanwhile.
   std::string ReadAll();
+  // The same bytes into `into`, which keeps its capacity: a buffer used again costs no new
+  // allocation.
+  void ReadAll(std::string& into);
 
  private:
   std::string path_;

@@ -10,8 +10,11 @@ QString ToQString(std::string_view ansi) {
   if (platform::ActiveCodePage() == platform::kCodePageUtf8) {
     return QString::fromUtf8(ansi.data(), static_cast<qsizetype>(ansi.size()));
   }
-  const std::u16string wide = platform::AnsiToUtf16(ansi);
-  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+  // Decoded straight into the string's own memory: no character takes more units than bytes.
+  QString text(static_cast<qsizetype>(ansi.size()), Qt::Uninitialized);
+  const std::size_t units = platform::AnsiToUtf16(ansi, reinterpret_cast<char16_t*>(text.data()));
+  text.truncate(static_cast<qsizetype>(units));
+  return text;
 }
 
 std::string ToAnsi(const QString& text) {

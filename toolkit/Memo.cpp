@@ -123,6 +123,7 @@ void TMemo::ReplaceText(std::string text) {
 void TMemo::ReplaceWhole(std::string text) {
   // The text received before is of no more use; its memory is better spent on the new one.
   ForgetReceived();
+  spare_ = std::string();
   QString replacement;
   try {
     replacement = DocumentText(text);
@@ -176,6 +177,8 @@ bool TMemo::TryRewriteEnd(std::string& text) {
 
   OwnChange own(*this);
   UpdatesOff updatesOff(this);
+  // The old bytes' memory serves the next load.
+  spare_ = std::move(received_);
   ForgetReceived();
   try {
     // Everything behind the old last line goes: what the engine appended after it, too.
@@ -209,7 +212,13 @@ void TMemo::ForgetReceived() {
 
 void TMemo::SetEndRewriteEnabled(bool enabled) { endRewriteEnabled_ = enabled; }
 
-void TMemo::LoadFromFile(const std::string& path) { ReplaceText(LoadViewText(path)); }
+std::string TMemo::TakeSpareBuffer() { return std::exchange(spare_, std::string()); }
+
+void TMemo::LoadFromFile(const std::string& path) {
+  std::string text = TakeSpareBuffer();
+  LoadViewText(path, text);
+  ReplaceText(std::move(text));
+}
 
 void TMemo::Clear() { SetText({}); }
 

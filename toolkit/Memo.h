@@ -28,6 +28,11 @@ class TMemo : public QPlainTextEdit {
   // whole replacement leaves it, at the cost of what changed.
   void ReplaceText(std::string text);
 
+  // The memory of the text received before the last end rewrite, for the caller to load the
+  // next text into (LoadViewText), so that a followed log does not allocate its big buffer on
+  // every reload. Empty after a whole replacement, which needs the memory itself.
+  std::string TakeSpareBuffer();
+
   // Reads the file (shared read lock), turns its line breaks into CR LF and replaces the text.
   // Running out of memory raises the capacity error.
   void LoadFromFile(const std::string& path);
@@ -92,6 +97,8 @@ class TMemo : public QPlainTextEdit {
   // text (just behind its last LF).
   int receivedEnd_ = 0;
   std::size_t receivedLastLine_ = 0;
+  // The bytes received before the last end rewrite, kept only for their memory.
+  std::string spare_;
   // UTF-16 units of the received text as decoded, for the capacity check.
   qsizetype receivedUnits_ = 0;
 

@@ -34,14 +34,20 @@ void CheckViewLineLengths(std::string_view text) {
 }
 
 std::string LoadViewText(const std::string& path) {
+  std::string text;
+  LoadViewText(path, text);
+  return text;
+}
+
+void LoadViewText(const std::string& path, std::string& text) {
   try {
-    std::string bytes = platform::ReadFileShared(path);
+    platform::ReadFileShared(path, text);
     // The view ends at the first NUL, and what comes after it cannot change the line breaks
     // in front of it, so the line-break pass stops there too.
-    if (const auto nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
-    // Before the line-break pass makes a second copy of a text that cannot be shown anyway.
-    CheckViewLineLengths(bytes);
-    return AdjustLineBreaks(bytes);
+    if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    // Before the line-break pass grows a text that cannot be shown anyway.
+    CheckViewLineLengths(text);
+    AdjustLineBreaksInPlace(text);
   } catch (const std::bad_alloc&) {
     ThrowMemoCapacityError();
   }

@@ -12,6 +12,10 @@ namespace toolkit {
 // text does not fit in memory.
 std::string LoadViewText(const std::string& path);
 
+// LoadViewText into the caller's buffer, which keeps its memory: the read and the line-break
+// pass both work in it, so a buffer handed in again costs no new allocation.
+void LoadViewText(const std::string& path, std::string& text);
+
 // Throws Exception("文字列の大きさがメモの制限を越えました").
 [[noreturn]] void ThrowMemoCapacityError();
 

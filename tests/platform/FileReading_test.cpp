@@ -42,11 +42,29 @@ TEST(FileReading, ReadsEveryByteOfTheFile) {
   for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
 
   TempDir dir;
-  for (const std::string& content :
-       {std::string(), std::string("a\r\nb\nc\rd"), std::string("\0\0x\0", 4), allBytes, large}) {
+  std::string reused = "left over from before";
+  for (const std::string& content : {std::string(), std::string("a\r\nb\nc\rd"),
+                                     std::string("\0\0x\0", 4), large, allBytes, large}) {
     const std::string path = dir.Write("log.bin", content);
     EXPECT_EQ(platform::ReadFileShared(path), content) << content.size() << " bytes";
+    platform::ReadFileShared(path, reused);
+    EXPECT_EQ(reused, content) << content.size() << " bytes into a used buffer";
   }
+}
+
+TEST(FileReading, BufferHandedInKeepsItsMemory) {
+  TempDir dir;
+  const std::string small = dir.Write("small.log", "line\n");
+  const std::string big = dir.Write("big.log", std::string(1 << 20, 'x'));
+  std::string buffer;
+  platform::ReadFileShared(big, buffer);
+  const char* const memory = buffer.data();
+  platform::ReadFileShared(small, buffer);
+  EXPECT_EQ(buffer, "line\n");
+  EXPECT_EQ(buffer.data(), memory);
+  platform::ReadFileShared(big, buffer);
+  EXPECT_EQ(buffer.data(), memory);
+  EXPECT_EQ(buffer, std::string(1 << 20, 'x'));
 }
 
 TEST(FileReading, MissingFileAndDirectoryFailWithTheOpenError) {

@@ -2,10 +2,13 @@
 
 #include <QTextCursor>
 #include <string>
+#include <vector>
 
 #include "platform/Exception.h"
+#include "tests/support/TempDir.h"
 #include "toolkit/Memo.h"
 #include "toolkit/ViewText.h"
+#include "toolkit/core/LineBreaks.h"
 
 namespace toolkit {
 namespace {
@@ -48,6 +51,32 @@ TEST(MemoEndRewrite, AnOverlongLineArrivingAtTheEndIsRefusedAndTheTextKept) {
   memo.ReplaceText(start + "\r\ny");  // a break in time keeps the line at the limit
   EXPECT_TRUE(memo.LastReplacementRewroteEnd());
   EXPECT_EQ(memo.LineCount(), 3);
+}
+
+// A followed log loads each text into the memory of the one before last, and the text it
+// loads there is the file's, whatever that memory held.
+TEST(MemoEndRewrite, EndRewritesHandBackTheOldTextsMemoryForTheNextLoad) {
+  testing_support::TempDir dir;
+  std::string content = std::string(4000, 'x') + "\n";
+  const std::string path = dir.Write("log.txt", content);
+  TMemo memo;
+  memo.LoadFromFile(path);
+  std::vector<const char*> memories;
+  for (int round = 0; round < 5; ++round) {
+    content += "line " + std::to_string(round) + "\n";
+    dir.Write("log.txt", content);
+    std::string text = memo.TakeSpareBuffer();
+    LoadViewText(path, text);
+    memories.push_back(text.data());
+    memo.ReplaceText(std::move(text));
+    ASSERT_TRUE(memo.LastReplacementRewroteEnd()) << round;
+    EXPECT_EQ(memo.Text(), AdjustLineBreaks(content)) << round;
+    if (round >= 2) {
+      EXPECT_EQ(memories[round], memories[round - 2]) << round;
+    }
+  }
+  memo.SetText("other\r\n");  // a whole replacement needs the memory itself
+  EXPECT_TRUE(memo.TakeSpareBuffer().empty());
 }
 
 }  // namespace
