@@ -12,20 +12,18 @@
 #include "toolkit/StatusBar.h"
 #include "toolkit/Timer.h"
 #include "toolkit/ViewText.h"
+#include "toolkit/core/Trim.h"
 
 namespace {
 
 constexpr std::string_view kEndMarker = "[ EOF ]";
 constexpr std::uint32_t kReloadPauseMs = 500;
 
-// Drops every byte of value 0x20 or less from both ends.
+// Drops every byte of value 0x20 or less from both ends, in place.
 void TrimControlBytes(std::string& text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-  std::size_t end = text.size();
-  while (end > 0 && blank(text[end - 1])) --end;
-  text.resize(end);
-  std::size_t start = 0;
-  while (start < end && blank(text[start])) ++start;
+  const std::string_view kept = toolkit::TrimControlBytes(text);
+  const std::size_t start = static_cast<std::size_t>(kept.data() - text.data());
+  text.resize(start + kept.size());
   text.erase(0, start);
 }
 

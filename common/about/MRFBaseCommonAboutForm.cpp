@@ -12,6 +12,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Memo.h"
+#include "toolkit/core/Trim.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ constexpr int kClientWidth = 494;
 constexpr int kClientHeight = 224;
 constexpr int kLabelLeft = 72;
 constexpr int kIconLeft = 12;
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, int top, const QFont& font) {
   auto* label = new QLabel(parent);
@@ -106,7 +101,7 @@ void T_MRFBaseCommonAboutForm::SetLabelText(QLabel* label, std::string_view ansi
 void T_MRFBaseCommonAboutForm::AddAppendixText(std::string_view text) {
   std::string lines = memAppendix->Text();
   if (!lines.empty() && lines.back() != '\n' && lines.back() != '\r') lines += "\r\n";
-  lines += TrimBlanks(text);
+  lines += toolkit::TrimControlBytes(text);
   lines += "\r\n";
   memAppendix->SetText(lines);
 }
@@ -120,7 +115,7 @@ void T_MRFBaseCommonAboutForm::JumpToURL(const std::string& url) { platform::Ope
 void T_MRFBaseCommonAboutForm::FormShow(QObject* /*sender*/) {
   if (FRegisterPageURL.empty()) btnJumpToUserRegSite->setEnabled(false);
 
-  if (TrimBlanks(memAppendix->Text()).empty()) {
+  if (toolkit::TrimControlBytes(memAppendix->Text()).empty()) {
     setFixedHeight(memAppendix->y() - 1);
     memAppendix->hide();
   }

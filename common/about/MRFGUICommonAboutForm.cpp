@@ -12,6 +12,7 @@
 #include "platform/ProcessPaths.h"
 #include "platform/VersionInfo.h"
 #include "toolkit/AnsiQt.h"
+#include "toolkit/core/Trim.h"
 
 const std::array<std::string_view, 12> VersionInfoKeys = {
     "Comments",     "CompanyName",    "FileDescription", "FileVersion",
@@ -25,12 +26,6 @@ constexpr unsigned kCompanyName = 1;
 constexpr unsigned kFileVersion = 3;
 constexpr unsigned kLegalCopyright = 5;
 constexpr unsigned kProductName = 9;
-
-std::string TrimBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return std::string(text);
-}
 
 std::string CaptionFor(const std::string& productName) {
   return productName + platform::Utf8ToAnsi(" のバージョン情報");
@@ -72,7 +67,7 @@ void T_MRFGUICommonAboutForm::GetVersionInfoText(unsigned index, std::string& te
   name += key;
   if (!platform::VerQueryValueA(buffer, name, &value, &length) || length == 0) return;
   const auto* chars = static_cast<const char*>(value);
-  text = TrimBlanks(std::string_view(chars, strnlen(chars, length)));
+  text = toolkit::TrimControlBytes(std::string_view(chars, strnlen(chars, length)));
 }
 
 void T_MRFGUICommonAboutForm::FormShow(QObject* sender) {
