@@ -13,7 +13,8 @@ FUZZ_SECONDS ?= 20
 run: build
 	./build/dev/app/vemtra
 
-test: test-dev test-asan fuzz-smoke
+# The sanitizer run comes last, so the output closes on its test summary.
+test: test-dev fuzz-smoke test-asan
 
 deps:
 	./tools/install-deps

@@ -35,6 +35,7 @@ for target in "${targets[@]}"; do
   fi
 done
 
+echo "fuzz: $(( ${#targets[@]} - ${#failed[@]} )) passed, ${#failed[@]} failed"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Fuzz targets that found a fault: ${failed[*]}" >&2
   exit 1
