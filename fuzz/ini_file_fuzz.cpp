@@ -34,14 +34,15 @@ std::string ReadFile() {
   return bytes.str();
 }
 
-// The file of this process goes when the run ends.
-struct RemoveAtExit {
-  ~RemoveAtExit() { ::unlink(FilePath().c_str()); }
-} removeAtExit;
+// The file goes after every input: libFuzzer ends its runs without running destructors.
+struct RemoveAfterInput {
+  ~RemoveAfterInput() { ::unlink(FilePath().c_str()); }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const RemoveAfterInput removeAfterInput;
   FuzzedDataProvider provider(data, size);
   fuzzing::SelectCodePage(provider.ConsumeIntegral<std::uint8_t>());
   const std::string section = provider.ConsumeRandomLengthString(24);
