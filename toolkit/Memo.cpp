@@ -143,12 +143,7 @@ void TMemo::ReplaceWhole(std::string text) {
     ThrowCapacityError();
   }
   replacement = QString();
-  receivedEnd_ = document()->characterCount() - 1;
-  receivedUnits_ = units;
-  receivedLastLine_ = LastLineStart(text);
-  received_ = std::move(text);
-  receivedValid_ = true;
-  PutCaretAndViewAtTopLeft();
+  RememberReceived(std::move(text), units);
 }
 
 bool TMemo::TryRewriteEnd(std::string& text) {
@@ -190,12 +185,7 @@ bool TMemo::TryRewriteEnd(std::string& text) {
     clear();
     ThrowCapacityError();
   }
-  receivedEnd_ = document()->characterCount() - 1;
-  receivedUnits_ = units;
-  receivedLastLine_ = LastLineStart(text);
-  received_ = std::move(text);
-  receivedValid_ = true;
-  PutCaretAndViewAtTopLeft();
+  RememberReceived(std::move(text), units);
   return true;
 }
 
@@ -203,6 +193,15 @@ void TMemo::PutCaretAndViewAtTopLeft() {
   moveCursor(QTextCursor::Start);
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
+}
+
+void TMemo::RememberReceived(std::string text, qsizetype units) {
+  receivedEnd_ = document()->characterCount() - 1;
+  receivedUnits_ = units;
+  receivedLastLine_ = LastLineStart(text);
+  received_ = std::move(text);
+  receivedValid_ = true;
+  PutCaretAndViewAtTopLeft();
 }
 
 void TMemo::ForgetReceived() {

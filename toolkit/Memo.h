@@ -87,6 +87,9 @@ class TMemo : public QPlainTextEdit {
   void ReplaceWhole(std::string text);
   bool TryRewriteEnd(std::string& text);
   void PutCaretAndViewAtTopLeft();
+  // Keeps the text just put into the document for the next comparison; the caret and the view
+  // then stand at the top left, as after any replacement.
+  void RememberReceived(std::string text, qsizetype units);
   void ForgetReceived();
 
   // The text of the last replacement, exactly as received (after the NUL cut); valid only
