@@ -1,0 +1,130 @@
+#include "toolkit/core/TextStore.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Line starts read byte by byte: behind every LF, and behind every CR that no LF follows.
+std::vector<std::size_t> NaiveStarts(const std::string& text) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+      starts.push_back(i + 1);
+    }
+  }
+  return starts;
+}
+
+void ExpectMatches(const toolkit::TextStore& store, const std::string& model) {
+  ASSERT_EQ(store.Size(), model.size());
+  ASSERT_EQ(store.Copy(0, store.Size()), model);
+  const std::vector<std::size_t> starts = NaiveStarts(model);
+  ASSERT_EQ(store.LineCount(), static_cast<int>(starts.size())) << testing::PrintToString(model);
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const int line = static_cast<int>(i);
+    ASSERT_EQ(store.LineStart(line), starts[i]) << "line " << i;
+    const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : model.size();
+    ASSERT_EQ(store.LineEndWithBreak(line), next);
+    ASSERT_EQ(store.LineOf(starts[i]), line);
+    longest = std::max(longest, next - starts[i]);
+  }
+  // The extent may count the break bytes, never less than the longest line.
+  EXPECT_GE(store.LongestLine(), longest >= 2 ? longest - 2 : 0);
+}
+
+TEST(TextStore, LinesEndAtCrLfLoneCrAndLoneLf) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {""}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b", ""}},
+      {"a\rb\nc", {"a", "b", "c"}},
+      {"\n\r", {"", "", ""}},
+      {"\r\r\n\n", {"", "", "", ""}},
+      {std::string(40, 'x') + "\r\n" + std::string(17, 'y'),
+       {std::string(40, 'x'), std::string(17, 'y')}},
+  };
+  for (const Case& c : cases) {
+    toolkit::TextStore store;
+    store.Assign(c.text);
+    std::vector<std::string> lines;
+    for (int line = 0; line < store.LineCount(); ++line) {
+      lines.push_back(store.Copy(store.LineStart(line), store.LineEnd(line)));
+    }
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.text);
+  }
+}
+
+// Assignments, extensions and edits in random order, checked after each step against the text
+// kept as a plain string.
+TEST(TextStore, RandomEditsKeepBytesAndLineStarts) {
+  const char alphabet[] = {'a', 'b', '\r', '\n', ' ', '\x81'};
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](std::size_t n) {
+      return std::uniform_int_distribution<std::size_t>(0, n)(random);
+    };
+    auto randomText = [&](std::size_t maxLength) {
+      std::string text(pick(maxLength), ' ');
+      for (char& c : text) c = alphabet[pick(sizeof alphabet - 1)];
+      return text;
+    };
+    toolkit::TextStore store;
+    std::string model;
+    for (int step = 0; step < 300; ++step) {
+      switch (pick(5)) {
+        case 0: {
+          model = randomText(100);
+          store.Assign(model);
+          break;
+        }
+        case 1: {  // grows, as a log does, or is rewritten
+          std::string text = pick(3) == 0 ? randomText(60) : model + randomText(60);
+          std::string spare;
+          const bool extends = store.Pristine() && text.compare(0, model.size(), model) == 0;
+          const std::string expected = text;
+          EXPECT_EQ(store.TryExtend(text, spare), extends);
+          if (extends) model = expected;
+          break;
+        }
+        default: {
+          const std::size_t from = pick(model.size());
+          const std::size_t to = from + pick(std::min<std::size_t>(model.size() - from, 8));
+          const std::string bytes = randomText(pick(1) == 0 ? 3 : 300);
+          store.Replace(from, to, bytes);
+          model.replace(from, to - from, bytes);
+          break;
+        }
+      }
+      ExpectMatches(store, model);
+      if (HasFatalFailure()) FAIL() << "seed " << seed << " step " << step;
+    }
+  }
+}
+
+TEST(TextStore, ExtensionHandsBackTheOldMemory) {
+  toolkit::TextStore store;
+  std::string first(1000, 'a');
+  const char* firstMemory = first.data();
+  store.Assign(std::move(first));
+  std::string second = std::string(1000, 'a') + "\r\nb";
+  std::string spare;
+  ASSERT_TRUE(store.TryExtend(second, spare));
+  EXPECT_EQ(spare.data(), firstMemory);
+  EXPECT_TRUE(spare.empty());
+  EXPECT_EQ(store.LineCount(), 2);
+  // After an edit the held bytes are no longer what was received: no extension.
+  store.Replace(0, 1, "b");
+  std::string third = store.Copy(0, store.Size()) + "c";
+  EXPECT_FALSE(store.TryExtend(third, spare));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "toolkit/core/TextStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "toolkit/core/LineStarts.h"
+
+namespace toolkit {
+namespace {
+
+// The gap an edit opens: typing goes on for a while before the buffer has to grow again.
+constexpr std::size_t kMinimumGap = 64 * 1024;
+
+void CheckSize(std::size_t size) {
+  if (size > TextStore::kMaxBytes) throw std::length_error("text too large for the view");
+}
+
+}  // namespace
+
+TextStore::TextStore() : starts_{0} {}
+
+std::string TextStore::Assign(std::string text) {
+  CheckSize(text.size());
+  std::string old = std::exchange(buffer_, std::move(text));
+  gapStart_ = buffer_.size();
+  gapLength_ = 0;
+  pristine_ = true;
+  Reindex();
+  old.clear();
+  return old;
+}
+
+bool TextStore::TryExtend(std::string& text, std::string& spare) {
+  const std::size_t oldSize = Size();
+  if (!pristine_ || text.size() < oldSize) return false;
+  MoveGap(oldSize);
+  if (std::memcmp(text.data(), buffer_.data(), oldSize) != 0) return false;
+  CheckSize(text.size());
+  spare = std::exchange(buffer_, std::move(text));
+  spare.clear();
+  text.clear();
+  gapStart_ = buffer_.size();
+  gapLength_ = 0;
+  // Starts before the old end stay; one at the old end depends on the byte now behind it.
+  if (starts_.size() > 1 && starts_.back() == oldSize) starts_.pop_back();
+  const int lastKept = LineCount() - 1;
+  AppendLineStarts(buffer_, oldSize == 0 ? 0 : oldSize - 1, buffer_.size(), '\0', 0, starts_);
+  UpdateLongest(lastKept, LineCount() - 1);
+  return true;
+}
+
+void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes) {
+  const std::size_t size = Size();
+  to = std::min(to, size);
+  from = std::min(from, to);
+  CheckSize(size - (to - from) + bytes.size());
+  pristine_ = false;
+  // The gap takes the removed bytes, then the inserted ones go in front of it.
+  MoveGap(to);
+  gapStart_ = from;
+  gapLength_ += to - from;
+  EnsureGap(bytes.size());
+  std::memcpy(buffer_.data() + gapStart_, bytes.data(), bytes.size());
+  gapStart_ += bytes.size();
+  gapLength_ -= bytes.size();
+
+  // Line starts in [from, to] may change; those behind move by the size difference.
+  const auto delta = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(to - from);
+  auto first = std::lower_bound(starts_.begin() + 1, starts_.end(), from);
+  auto last = std::upper_bound(first, starts_.end(), to);
+  std::vector<std::uint32_t> fresh;
+  // A start s depends on the bytes at s - 1 and s: scan from the byte before the edit to the
+  // end of the inserted bytes, with the byte behind them deciding a CR at the end.
+  const std::size_t scanFrom = from == 0 ? 0 : from - 1;
+  const std::size_t scanTo = from + bytes.size();
+  if (scanTo > scanFrom) {
+    const std::string piece = Copy(scanFrom, scanTo);
+    const char next = scanTo < Size() ? At(scanTo) : '\0';
+    AppendLineStarts(piece, 0, piece.size(), next, static_cast<std::uint32_t>(scanFrom), fresh);
+  }
+  for (auto it = last; it != starts_.end(); ++it) {
+    *it = static_cast<std::uint32_t>(static_cast<std::int64_t>(*it) + delta);
+  }
+  const auto insertAt = starts_.erase(first, last);
+  starts_.insert(insertAt, fresh.begin(), fresh.end());
+  // A shorter line may have been the longest.
+  if (to > from) {
+    RecomputeLongest();
+  } else {
+    UpdateLongest(LineOf(from), LineOf(from + bytes.size()));
+  }
+}
+
+std::string TextStore::Copy(std::size_t from, std::size_t to) const {
+  std::string out;
+  if (to <= from) return out;
+  out.resize(to - from);
+  char* dest = out.data();
+  if (from < gapStart_) {
+    const std::size_t n = std::min(to, gapStart_) - from;
+    std::memcpy(dest, buffer_.data() + from, n);
+    dest += n;
+    from += n;
+  }
+  if (from < to) std::memcpy(dest, buffer_.data() + from + gapLength_, to - from);
+  return out;
+}
+
+std::string_view TextStore::Contiguous() {
+  MoveGap(Size());
+  return std::string_view(buffer_.data(), Size());
+}
+
+std::size_t TextStore::LineEndWithBreak(int line) const noexcept {
+  const auto next = static_cast<std::size_t>(line) + 1;
+  return next < starts_.size() ? starts_[next] : Size();
+}
+
+std::size_t TextStore::LineEnd(int line) const noexcept {
+  std::size_t end = LineEndWithBreak(line);
+  const std::size_t start = LineStart(line);
+  if (static_cast<std::size_t>(line) + 1 < starts_.size()) {
+    // The break is CR LF, CR or LF.
+    --end;
+    if (end > start && At(end) == '\n' && At(end - 1) == '\r') --end;
+  }
+  return end;
+}
+
+int TextStore::LineOf(std::size_t pos) const noexcept {
+  const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
+  return static_cast<int>(it - starts_.begin()) - 1;
+}
+
+void TextStore::MoveGap(std::size_t pos) {
+  if (pos == gapStart_) return;
+  char* data = buffer_.data();
+  if (pos < gapStart_) {
+    std::memmove(data + pos + gapLength_, data + pos, gapStart_ - pos);
+  } else {
+    std::memmove(data + gapStart_, data + gapStart_ + gapLength_, pos - gapStart_);
+  }
+  gapStart_ = pos;
+}
+
+void TextStore::EnsureGap(std::size_t bytes) {
+  if (gapLength_ >= bytes) return;
+  const std::size_t grow = std::max({bytes - gapLength_, kMinimumGap, Size() / 16});
+  const std::size_t tail = buffer_.size() - gapStart_ - gapLength_;
+  // resize keeps the memory when the capacity allows, and writes only the new bytes.
+  buffer_.resize(buffer_.size() + grow);
+  char* data = buffer_.data();
+  std::memmove(data + buffer_.size() - tail, data + gapStart_ + gapLength_, tail);
+  gapLength_ += grow;
+}
+
+void TextStore::Reindex() {
+  starts_.assign(1, 0);
+  // About one line in a hundred bytes is a fair first guess for a log.
+  starts_.reserve(Size() / 64 + 1);
+  MoveGap(Size());
+  AppendLineStarts(std::string_view(buffer_.data(), Size()), 0, Size(), '\0', 0, starts_);
+  RecomputeLongest();
+}
+
+void TextStore::UpdateLongest(int fromLine, int toLine) {
+  toLine = std::min(toLine, LineCount() - 1);
+  for (int line = std::max(fromLine, 0); line <= toLine; ++line) {
+    longest_ = std::max(longest_, LineEnd(line) - LineStart(line));
+  }
+}
+
+void TextStore::RecomputeLongest() {
+  longest_ = 0;
+  // Measured between starts: the break bytes count too, which is close enough for an extent.
+  for (std::size_t i = 1; i < starts_.size(); ++i) {
+    longest_ = std::max<std::size_t>(longest_, starts_[i] - starts_[i - 1]);
+  }
+  longest_ = std::max<std::size_t>(longest_, Size() - starts_.back());
+}
+
+}  // namespace toolkit

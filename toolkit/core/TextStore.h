@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace toolkit {
+
+// The bytes of a text view, held once, with the start of every line. CR LF, a lone CR and a
+// lone LF each end a line. The bytes sit in a gap buffer, so an edit costs what it changes plus
+// moving the gap to it; the line starts behind an edit move by its size in one pass.
+// Positions are byte offsets; a line index runs from 0 to LineCount() - 1.
+class TextStore {
+ public:
+  // The most bytes the store holds: positions must fit in an int for the view's callers.
+  static constexpr std::size_t kMaxBytes = std::numeric_limits<int>::max() - 16;
+
+  TextStore();
+
+  std::size_t Size() const noexcept { return buffer_.size() - gapLength_; }
+  bool Empty() const noexcept { return Size() == 0; }
+
+  // Takes the text over as a whole, with its memory; gives back the memory of the text before
+  // (empty), for the caller to reuse. Throws std::length_error above kMaxBytes.
+  std::string Assign(std::string text);
+
+  // When the text begins with the one held and nothing was edited since it was assigned, takes
+  // it over at the cost of indexing what follows the old end; gives back the old memory.
+  // Otherwise changes nothing and returns false. `spare` receives the old memory.
+  bool TryExtend(std::string& text, std::string& spare);
+
+  // Whether the bytes held are exactly those of the last Assign/TryExtend (no edit since).
+  bool Pristine() const noexcept { return pristine_; }
+
+  // Replaces [from, to) by `bytes`. Throws std::length_error above kMaxBytes.
+  void Replace(std::size_t from, std::size_t to, std::string_view bytes);
+
+  char At(std::size_t pos) const noexcept {
+    return pos < gapStart_ ? buffer_[pos] : buffer_[pos + gapLength_];
+  }
+  // A copy of [from, to).
+  std::string Copy(std::size_t from, std::size_t to) const;
+  // The whole text in one piece; moves the gap to the end.
+  std::string_view Contiguous();
+
+  int LineCount() const noexcept { return static_cast<int>(starts_.size()); }
+  std::size_t LineStart(int line) const noexcept { return starts_[static_cast<std::size_t>(line)]; }
+  // Where the line's bytes end, before its break.
+  std::size_t LineEnd(int line) const noexcept;
+  // Where the next line starts (the end of the text for the last one).
+  std::size_t LineEndWithBreak(int line) const noexcept;
+  // The line that holds `pos` (the last line for the end of the text).
+  int LineOf(std::size_t pos) const noexcept;
+  // The longest line in bytes, its break left out.
+  std::size_t LongestLine() const noexcept { return longest_; }
+
+ private:
+  void MoveGap(std::size_t pos);
+  void EnsureGap(std::size_t bytes);
+  void Reindex();
+  void UpdateLongest(int fromLine, int toLine);
+  void RecomputeLongest();
+
+  std::string buffer_;
+  std::size_t gapStart_ = 0;
+  std::size_t gapLength_ = 0;
+  std::vector<std::uint32_t> starts_;
+  std::size_t longest_ = 0;
+  bool pristine_ = true;
+};
+
+}  // namespace toolkit
