@@ -93,6 +93,14 @@ std::size_t InvalidUtf8Length(std::string_view text, std::size_t pos) {
   return length;
 }
 
+// The bytes of the character, or of the invalid sequence that one U+FFFD stands for, at pos.
+std::size_t Utf8CharacterLength(std::string_view text, std::size_t pos) {
+  if (static_cast<unsigned char>(text[pos]) < 0x80) return 1;
+  char32_t codePoint = 0;
+  const std::size_t length = DecodeUtf8At(text, pos, codePoint);
+  return length != 0 ? length : InvalidUtf8Length(text, pos);
+}
+
 // Writes at most text.size() units.
 std::size_t Utf8ToUtf16(std::string_view text, char16_t* out) {
   char16_t* const start = out;
@@ -342,6 +350,37 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
 
 std::size_t AnsiToUtf16(std::string_view ansi, char16_t* out) {
   return activeCodePage == kCodePageShiftJis ? ShiftJisToUtf16(ansi, out) : Utf8ToUtf16(ansi, out);
+}
+
+void AnsiToUtf16WithOffsets(std::string_view ansi, std::u16string& out,
+                            std::vector<std::uint32_t>& offsets) {
+  out.resize(ansi.size());
+  offsets.clear();
+  offsets.reserve(ansi.size() + 1);
+  if (activeCodePage == kCodePageShiftJis) {
+    out.resize(ShiftJisToUtf16(ansi, out.data()));
+    // One unit a character or a byte that does not decode; a lead byte that did not decode
+    // stands alone, and its next byte is read on its own.
+    std::size_t pos = 0;
+    for (const char16_t unit : out) {
+      offsets.push_back(static_cast<std::uint32_t>(pos));
+      const bool pair = IsShiftJisLeadByte(static_cast<unsigned char>(ansi[pos])) &&
+                        pos + 1 < ansi.size() && unit != kReplacement;
+      pos += pair ? 2 : 1;
+    }
+  } else {
+    char16_t* next = out.data();
+    std::size_t pos = 0;
+    while (pos < ansi.size()) {
+      const std::size_t length = Utf8CharacterLength(ansi, pos);
+      const std::size_t units = Utf8ToUtf16(ansi.substr(pos, length), next);
+      for (std::size_t i = 0; i < units; ++i) offsets.push_back(static_cast<std::uint32_t>(pos));
+      next += units;
+      pos += length;
+    }
+    out.resize(static_cast<std::size_t>(next - out.data()));
+  }
+  offsets.push_back(static_cast<std::uint32_t>(ansi.size()));
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The active ANSI code page: every text of the program is a byte string in it. It comes from
 // the locale's character set: Shift-JIS gives 932, anything else UTF-8.
@@ -37,6 +39,11 @@ std::string Utf16ToAnsi(std::u16string_view text);
 // AnsiToUtf16 into the caller's memory, which must hold ansi.size() units: no character takes
 // more UTF-16 units than bytes. Returns the number of units written.
 std::size_t AnsiToUtf16(std::string_view ansi, char16_t* out);
+
+// AnsiToUtf16 that also tells, for every unit written, the offset of the byte its character
+// starts at; `offsets` ends with one more entry, ansi.size().
+void AnsiToUtf16WithOffsets(std::string_view ansi, std::u16string& out,
+                            std::vector<std::uint32_t>& offsets);
 
 // The program's own texts are written as UTF-8 in the source; this gives them in the active
 // code page.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
@@ -77,6 +78,40 @@ TEST(CodePage, UndecodableBytesBecomeReplacementCharacters) {
   for (const Case& c : cases) {
     ScopedCodePage page(c.codePage);
     EXPECT_EQ(platform::AnsiToUtf16(c.bytes), c.expected) << c.codePage << " " << c.bytes;
+  }
+}
+
+// Each unit names the byte its character starts at: a view maps carets and clicks through it.
+TEST(CodePage, DecodingTellsWhereEachUnitsCharacterStarts) {
+  struct Case {
+    unsigned codePage;
+    std::string bytes;
+    std::u16string units;
+    std::vector<std::uint32_t> offsets;
+  };
+  const Case cases[] = {
+      {kCodePageUtf8, "", u"", {0}},
+      {kCodePageUtf8, "a\xC3\xA9z", u"a\u00E9z", {0, 1, 3, 4}},
+      {kCodePageUtf8, "\xF0\x9F\x98\x80!", u"\U0001F600!", {0, 0, 4, 5}},
+      {kCodePageUtf8, "\xE3\x81x", u"\uFFFDx", {0, 2, 3}},  // a cut sequence is one U+FFFD
+      {kCodePageShiftJis,
+       "a\x82\xA0"
+       "b",
+       u"a\u3042b",
+       {0, 1, 3, 4}},
+      {kCodePageShiftJis,
+       "\x81\x0Ax",
+       u"\uFFFD\nx",
+       {0, 1, 2, 3}},  // a lead byte that pairs with no trail
+      {kCodePageShiftJis, "x\x82", u"x\uFFFD", {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    ScopedCodePage page(c.codePage);
+    std::u16string units;
+    std::vector<std::uint32_t> offsets;
+    platform::AnsiToUtf16WithOffsets(c.bytes, units, offsets);
+    EXPECT_EQ(units, c.units) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(offsets, c.offsets) << testing::PrintToString(c.bytes);
   }
 }
 
