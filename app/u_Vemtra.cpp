@@ -22,6 +22,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/FormKeys.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/SpinEdit.h"
@@ -57,7 +58,7 @@ QFrame* Bevel(QWidget* parent, int left) {
   return bevel;
 }
 
-void UseButtonFaceBackground(toolkit::TMemo* memo) {
+void UseButtonFaceBackground(QWidget* memo) {
   QPalette palette = memo->palette();
   palette.setColor(QPalette::Base, palette.color(QPalette::Button));
   memo->setPalette(palette);
@@ -130,11 +131,10 @@ void T_Vemtra::BuildControls() {
   column->addWidget(Splitter1, 1);
 
   const QFont fixedFont = toolkit::MakeFont(toolkit::kFixedGothic, 12);
-  memLog = new toolkit::TMemo(Splitter1);
+  memLog = new toolkit::TLogView(Splitter1);
   memLog->setObjectName(QStringLiteral("memLog"));
   memLog->setAccessibleName(Utf8("Log"));
   memLog->setFont(fixedFont);
-  memLog->SetWordWrap(false);
   UseButtonFaceBackground(memLog);
 
   auto* lower = new QWidget(Splitter1);
@@ -198,7 +198,8 @@ void T_Vemtra::BuildControls() {
 void T_Vemtra::ConnectHandlers() {
   auto& app = toolkit::TApplication::Instance();
   const auto bind = [this, &app](auto* sender, auto signal, void (T_Vemtra::*handler)()) {
-    connect(sender, signal, this, [this, &app, handler] { app.Guard([this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this,
+            [this, &app, handler] { app.Guard([this, handler] { (this->*handler)(); }); });
   };
   bind(bbtnOpenLogFile, &QPushButton::clicked, &T_Vemtra::bbtnOpenLogFileClick);
   bind(mitmOpen, &QAction::triggered, &T_Vemtra::bbtnOpenLogFileClick);
@@ -318,8 +319,6 @@ void T_Vemtra::mitmFontClick() {
   if (dlgSelectFont->Execute(this)) memLog->setFont(dlgSelectFont->Font);
 }
 
-void T_Vemtra::ckbWordwrapClick() {
-  memNewLn->SetWordWrap(ckbWordwrap->isChecked());
-}
+void T_Vemtra::ckbWordwrapClick() { memNewLn->SetWordWrap(ckbWordwrap->isChecked()); }
 
 void T_Vemtra::mitmVersionClick() { frmAbout->Execute(); }

@@ -17,6 +17,7 @@ class TCAboutForm;
 
 namespace toolkit {
 class TFontDialog;
+class TLogView;
 class TMemo;
 class TOpenDialog;
 class TStatusBar;
@@ -64,7 +65,7 @@ class T_Vemtra : public QMainWindow {
   QFrame* Bevel2;
   QPushButton* bbtnCloseThisApp;
   QSplitter* Splitter1;
-  toolkit::TMemo* memLog;
+  toolkit::TLogView* memLog;
   QFrame* Panel2;
   QCheckBox* ckbWordwrap;
   toolkit::TMemo* memNewLn;

@@ -8,6 +8,7 @@
 #include "app/u_Vemtra.h"
 #include "platform/FileAge.h"
 #include "platform/Sleep.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/StatusBar.h"
 #include "toolkit/Timer.h"

@@ -28,6 +28,7 @@
 #include "platform/FileAge.h"
 #include "platform/FileReading.h"
 #include "platform/Sleep.h"
+#include "toolkit/LogView.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/Memo.h"
 #include "toolkit/ViewText.h"

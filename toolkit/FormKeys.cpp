@@ -9,11 +9,14 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "toolkit/LogView.h"
+
 namespace toolkit {
 namespace {
 
 bool IsTextView(const QWidget* widget) {
-  return qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+  return qobject_cast<const TLogView*>(widget) != nullptr ||
+         qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
          qobject_cast<const QTextEdit*>(widget) != nullptr;
 }
 

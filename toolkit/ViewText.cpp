@@ -45,8 +45,6 @@ void LoadViewText(const std::string& path, std::string& text) {
     // The view ends at the first NUL, and what comes after it cannot change the line breaks
     // in front of it, so the line-break pass stops there too.
     if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    // Before the line-break pass grows a text that cannot be shown anyway.
-    CheckViewLineLengths(text);
     AdjustLineBreaksInPlace(text);
   } catch (const std::bad_alloc&) {
     ThrowMemoCapacityError();

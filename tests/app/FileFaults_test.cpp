@@ -19,6 +19,7 @@
 #include "settings/IniFile.h"
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/FileStamps.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Application.h"
 #include "toolkit/Memo.h"
 #include "toolkit/Timer.h"

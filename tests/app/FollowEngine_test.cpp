@@ -11,6 +11,7 @@
 #include "platform/FileAge.h"
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/FileStamps.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Application.h"
 #include "toolkit/Memo.h"
 #include "toolkit/Timer.h"
@@ -120,7 +121,7 @@ TEST_F(ViewerTest, UserEditsAreReplacedAtTheNextReload) {
   window.FCursorPos = cpAlwaysTop;
   const std::string path = WriteLog("e.log", "kept\r\n");
   window.OpenLogFile(path);
-  window.memLog->insertPlainText(QStringLiteral("typed"));
+  window.memLog->InsertText("typed");
   window.bbtnRefreshClick();
   EXPECT_EQ(MemLogText(), "kept\r\n[ EOF ]\r\n");
 }

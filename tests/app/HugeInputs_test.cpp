@@ -1,9 +1,11 @@
-// Logs with lines too long to show: the capacity error, the previous text kept, following goes
-// on; and a line at the limit still shows.
+// Logs with huge lines: the log view shows them and following goes on; the last-line view keeps
+// its own limit.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QScrollBar>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "platform/Exception.h"
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/FileStamps.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/ViewText.h"
 
@@ -52,52 +55,47 @@ void ExpectCapacityError(const std::function<void()>& action) {
   }
 }
 
-TEST_F(HugeInputTest, LogOfOneGigabyteLineIsRefusedWithTheCapacityError) {
+// A log of one huge line is shown like any other: only what is in sight is laid out.
+TEST_F(HugeInputTest, FiftyMegabyteLineShowsScrollsAndFollowingGoesOn) {
   T_Vemtra& window = Window();
-  const std::string path =
-      WriteLongLineLog(Dir().File("huge.log"), "", std::size_t{1} << 30, "\r\n");
-  ExpectCapacityError([&] { window.OpenLogFile(path); });
-  EXPECT_EQ(window.FFollowState, lsNoFile);
-  EXPECT_EQ(MemLogText(), "");
+  window.FCursorPos = cpAlwaysTop;
+  const std::size_t length = std::size_t{50} << 20;
+  const std::string path = WriteLongLineLog(Dir().File("wide.log"), "short\r\n", length, "\r\nend");
+  SetModificationTime(path, LocalTime(2024, 5, 1, 12, 0, 0));
+  window.OpenLogFile(path);
+  EXPECT_EQ(window.FFollowState, lsFollowing);
+  EXPECT_EQ(StatusText(0), "Line:4");
+  EXPECT_EQ(window.memLog->Line(1), std::string(4096, 'x'));
+  EXPECT_EQ(LastLineText(), "end\r\n");
+
+  // The horizontal scroll bar reaches the end of the long line, and the caret follows it there.
+  QScrollBar* horizontal = window.memLog->horizontalScrollBar();
+  EXPECT_GT(horizontal->maximum(), static_cast<int>(length / 8));
+  const int lineStart = window.memLog->LineIndex(1);
+  window.memLog->SetSel(lineStart + static_cast<int>(length), lineStart + static_cast<int>(length));
+  EXPECT_GT(horizontal->value(), horizontal->maximum() / 2);
+  window.memLog->repaint();
+
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << "\r\nmore";
+  }
+  SetModificationTime(path, LocalTime(2024, 5, 1, 12, 0, 2));
+  window.TimerTimer();
+  EXPECT_EQ(StatusText(0), "Line:5");
+  EXPECT_EQ(LastLineText(), "more\r\n");
+  EXPECT_TRUE(window.memLog->LastReplacementRewroteEnd());
   ::unlink(path.c_str());
 }
 
-TEST_F(HugeInputTest, FiftyMegabyteLineKeepsTheViewAndFollowingGoesOn) {
+// The last-line view keeps the memo of a plain text widget, which lays a line out whole: there a
+// line longer than the limit is refused with the capacity error.
+TEST_F(HugeInputTest, LastLineViewRefusesALineBeyondItsLimit) {
   T_Vemtra& window = Window();
   window.FCursorPos = cpAlwaysTop;
-  const std::string path = WriteLog("grows.log", "short\r\n");
-  SetModificationTime(path, LocalTime(2024, 5, 1, 12, 0, 0));
-  window.OpenLogFile(path);
-
-  WriteLongLineLog(path, "short\r\n", 50u << 20, "\r\nend\r\n");
-  SetModificationTime(path, LocalTime(2024, 5, 1, 12, 0, 2));
-  ExpectCapacityError([&] { window.TimerTimer(); });
-  EXPECT_EQ(MemLogText(), "short\r\n[ EOF ]\r\n");
-  EXPECT_EQ(window.FFollowState, lsFollowing);
-
-  WriteLog("grows.log", "short\r\nrotated\r\n");
-  SetModificationTime(path, LocalTime(2024, 5, 1, 12, 0, 4));
-  window.TimerTimer();
-  EXPECT_EQ(LastLineText(), "rotated\r\n");
-}
-
-// Lines end at CR as well as LF, and the limit is a number of bytes.
-TEST_F(HugeInputTest, LineAtTheLimitShowsAndOneByteMoreIsRefused) {
-  T_Vemtra& window = Window();
-  window.FCursorPos = cpAlwaysTop;
-  const std::size_t limit = toolkit::kMaxViewLineBytes;
-  const std::string path = WriteLongLineLog(Dir().File("limit.log"), "a\rb\n", limit, "\rlast");
-  window.OpenLogFile(path);
-  EXPECT_EQ(StatusText(0), "Line:5");
-  EXPECT_EQ(window.memLog->Line(2), std::string(4096, 'x'));
-  EXPECT_EQ(LastLineText(), "last\r\n");
-
-  WriteLongLineLog(path, "a\rb\n", limit + 1, "\rlast");
-  ExpectCapacityError([&] { window.bbtnRefreshClick(); });
-  EXPECT_EQ(StatusText(0), "Line:5");
-
-  // Text set on the view directly follows the same rule.
-  ExpectCapacityError([&] { window.memNewLn->SetText(std::string(limit + 1, 'y')); });
+  window.OpenLogFile(WriteLog("l.log", "a\r\nlast"));
+  ExpectCapacityError(
+      [&] { window.memNewLn->SetText(std::string(toolkit::kMaxViewLineBytes + 1, 'y')); });
   EXPECT_EQ(LastLineText(), "last\r\n");
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/FileAge.h"
 #include "tests/app/ViewerFixture.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 
 namespace {

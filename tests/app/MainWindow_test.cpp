@@ -8,6 +8,7 @@
 
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/FileStamps.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/Timer.h"
 
@@ -141,7 +142,8 @@ TEST_F(ViewerTest, WordwrapSwitchesTheLastLineViewOnly) {
   EXPECT_FALSE(window.memNewLn->WordWrap());
   EXPECT_EQ(window.memNewLn->ScrollBarsShown(), Bars::Both);
   EXPECT_FALSE(window.memLog->WordWrap());
-  EXPECT_EQ(window.memLog->ScrollBarsShown(), Bars::Both);
+  EXPECT_EQ(window.memLog->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(window.memLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 TEST_F(ViewerTest, ControlsHaveAccessibleNames) {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -15,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/ScopedCodePage.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/StatusBar.h"
 
@@ -52,11 +52,10 @@ std::string FocusName(T_Vemtra& window) {
 }
 
 ViewState StateOf(T_Vemtra& window) {
-  toolkit::TMemo& memo = *window.memLog;
-  const QTextCursor cursor = memo.textCursor();
+  toolkit::TLogView& memo = *window.memLog;
   return {memo.Text(),
-          cursor.selectionStart(),
-          cursor.selectionEnd(),
+          memo.SelStart(),
+          memo.SelEnd(),
           memo.FirstVisibleLine(),
           memo.horizontalScrollBar()->value(),
           memo.horizontalScrollBar()->maximum(),
@@ -163,18 +162,17 @@ class ReloadEquivalenceTest : public ViewerTest {
         content += "  \r\n\r\n\t";
         note = "blank tail";
       } else if (action == 12) {  // the user types somewhere into the log view
-        const int length = rewriting.memLog->document()->characterCount();
-        const int at = static_cast<int>(below(static_cast<std::size_t>(length)));
+        const std::size_t length = rewriting.memLog->StoredSize() + 1;
+        const int at = static_cast<int>(below(length));
         for (T_Vemtra* window : windows) {
           window->memLog->SetSel(at, at);
-          QTextCursor cursor = window->memLog->textCursor();
-          cursor.insertText(QStringLiteral("typed"));
+          window->memLog->InsertText("typed");
         }
         note = "edit";
       } else if (action == 13 || action == 14) {  // caret moves or a selection
-        const int length = rewriting.memLog->document()->characterCount();
-        const int a = static_cast<int>(below(static_cast<std::size_t>(length)));
-        const int b = action == 13 ? a : static_cast<int>(below(static_cast<std::size_t>(length)));
+        const std::size_t length = rewriting.memLog->StoredSize() + 1;
+        const int a = static_cast<int>(below(length));
+        const int b = action == 13 ? a : static_cast<int>(below(length));
         for (T_Vemtra* window : windows) window->memLog->SetSel(a, b);
         note = "select";
       } else if (action == 15) {

@@ -7,6 +7,7 @@
 #include "platform/ProcessPaths.h"
 #include "platform/Sleep.h"
 #include "toolkit/AnsiQt.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/StatusBar.h"
 

@@ -33,8 +33,8 @@ void ExpectMatches(const toolkit::TextStore& store, const std::string& model) {
     ASSERT_EQ(store.LineOf(starts[i]), line);
     longest = std::max(longest, next - starts[i]);
   }
-  // The extent may count the break bytes, never less than the longest line.
-  EXPECT_GE(store.LongestLine(), longest >= 2 ? longest - 2 : 0);
+  // The longest line, its break counted, sets the view's horizontal extent.
+  EXPECT_EQ(store.LongestLine(), longest);
 }
 
 TEST(TextStore, LinesEndAtCrLfLoneCrAndLoneLf) {
@@ -87,11 +87,15 @@ TEST(TextStore, RandomEditsKeepBytesAndLineStarts) {
           break;
         }
         case 1: {  // grows, as a log does, or is rewritten
-          std::string text = pick(3) == 0 ? randomText(60) : model + randomText(60);
+          // The new text must begin with the first `prefix` bytes held; the rest goes.
+          const std::size_t prefix = pick(model.size());
+          std::string text =
+              pick(3) == 0 ? randomText(60) : model.substr(0, prefix) + randomText(60);
           std::string spare;
-          const bool extends = store.Pristine() && text.compare(0, model.size(), model) == 0;
+          const bool extends =
+              text.compare(0, prefix, model, 0, prefix) == 0 && text.size() >= prefix;
           const std::string expected = text;
-          EXPECT_EQ(store.TryExtend(text, spare), extends);
+          EXPECT_EQ(store.TryExtend(text, prefix, spare), extends);
           if (extends) model = expected;
           break;
         }
@@ -117,14 +121,14 @@ TEST(TextStore, ExtensionHandsBackTheOldMemory) {
   store.Assign(std::move(first));
   std::string second = std::string(1000, 'a') + "\r\nb";
   std::string spare;
-  ASSERT_TRUE(store.TryExtend(second, spare));
+  ASSERT_TRUE(store.TryExtend(second, 1000, spare));
   EXPECT_EQ(spare.data(), firstMemory);
   EXPECT_TRUE(spare.empty());
   EXPECT_EQ(store.LineCount(), 2);
-  // After an edit the held bytes are no longer what was received: no extension.
-  store.Replace(0, 1, "b");
-  std::string third = store.Copy(0, store.Size()) + "c";
-  EXPECT_FALSE(store.TryExtend(third, spare));
+  // A text that differs within the prefix is not taken.
+  std::string third = "x" + store.Copy(1, store.Size());
+  EXPECT_FALSE(store.TryExtend(third, 1000, spare));
+  EXPECT_EQ(store.Copy(0, 1), "a");
 }
 
 }  // namespace

@@ -26,28 +26,38 @@ std::string TextStore::Assign(std::string text) {
   std::string old = std::exchange(buffer_, std::move(text));
   gapStart_ = buffer_.size();
   gapLength_ = 0;
-  pristine_ = true;
   Reindex();
   old.clear();
   return old;
 }
 
-bool TextStore::TryExtend(std::string& text, std::string& spare) {
-  const std::size_t oldSize = Size();
-  if (!pristine_ || text.size() < oldSize) return false;
-  MoveGap(oldSize);
-  if (std::memcmp(text.data(), buffer_.data(), oldSize) != 0) return false;
+bool TextStore::TryExtend(std::string& text, std::size_t prefix, std::string& spare) {
+  if (prefix > Size() || text.size() < prefix) return false;
+  MoveGap(Size());
+  if (std::memcmp(text.data(), buffer_.data(), prefix) != 0) return false;
   CheckSize(text.size());
+  // Starts before the prefix's end stay; one at its end depends on the byte now behind it.
+  // The lines that go, and the last one kept as it was, may have been the longest.
+  std::size_t goneLongest = 0;
+  std::size_t nextStart = Size();
+  while (starts_.size() > 1 && starts_.back() >= prefix) {
+    goneLongest = std::max<std::size_t>(goneLongest, nextStart - starts_.back());
+    nextStart = starts_.back();
+    starts_.pop_back();
+  }
+  goneLongest = std::max<std::size_t>(goneLongest, nextStart - starts_.back());
   spare = std::exchange(buffer_, std::move(text));
   spare.clear();
   text.clear();
   gapStart_ = buffer_.size();
   gapLength_ = 0;
-  // Starts before the old end stay; one at the old end depends on the byte now behind it.
-  if (starts_.size() > 1 && starts_.back() == oldSize) starts_.pop_back();
   const int lastKept = LineCount() - 1;
-  AppendLineStarts(buffer_, oldSize == 0 ? 0 : oldSize - 1, buffer_.size(), '\0', 0, starts_);
-  UpdateLongest(lastKept, LineCount() - 1);
+  AppendLineStarts(buffer_, prefix == 0 ? 0 : prefix - 1, buffer_.size(), '\0', 0, starts_);
+  if (goneLongest >= longest_) {
+    RecomputeLongest();
+  } else {
+    UpdateLongest(lastKept, LineCount() - 1);
+  }
   return true;
 }
 
@@ -56,7 +66,6 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   to = std::min(to, size);
   from = std::min(from, to);
   CheckSize(size - (to - from) + bytes.size());
-  pristine_ = false;
   // The gap takes the removed bytes, then the inserted ones go in front of it.
   MoveGap(to);
   gapStart_ = from;
@@ -85,11 +94,13 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   }
   const auto insertAt = starts_.erase(first, last);
   starts_.insert(insertAt, fresh.begin(), fresh.end());
-  // A shorter line may have been the longest.
-  if (to > from) {
-    RecomputeLongest();
+  // Typing within a line only lengthens it; anything else may have shortened the longest line.
+  const bool withinLine = to == from && bytes.find_first_of("\r\n") == std::string_view::npos &&
+                          (from == 0 || At(from - 1) != '\r');
+  if (withinLine) {
+    UpdateLongest(LineOf(from), LineOf(from));
   } else {
-    UpdateLongest(LineOf(from), LineOf(from + bytes.size()));
+    RecomputeLongest();
   }
 }
 
@@ -168,7 +179,7 @@ void TextStore::Reindex() {
 void TextStore::UpdateLongest(int fromLine, int toLine) {
   toLine = std::min(toLine, LineCount() - 1);
   for (int line = std::max(fromLine, 0); line <= toLine; ++line) {
-    longest_ = std::max(longest_, LineEnd(line) - LineStart(line));
+    longest_ = std::max(longest_, LineEndWithBreak(line) - LineStart(line));
   }
 }
 

@@ -27,13 +27,10 @@ class TextStore {
   // (empty), for the caller to reuse. Throws std::length_error above kMaxBytes.
   std::string Assign(std::string text);
 
-  // When the text begins with the one held and nothing was edited since it was assigned, takes
-  // it over at the cost of indexing what follows the old end; gives back the old memory.
-  // Otherwise changes nothing and returns false. `spare` receives the old memory.
-  bool TryExtend(std::string& text, std::string& spare);
-
-  // Whether the bytes held are exactly those of the last Assign/TryExtend (no edit since).
-  bool Pristine() const noexcept { return pristine_; }
+  // When the text begins with the first `prefix` bytes held, takes it over in place of all
+  // that is held, at the cost of comparing the prefix and indexing what follows it; `spare`
+  // receives the old memory. Otherwise changes nothing and returns false.
+  bool TryExtend(std::string& text, std::size_t prefix, std::string& spare);
 
   // Replaces [from, to) by `bytes`. Throws std::length_error above kMaxBytes.
   void Replace(std::size_t from, std::size_t to, std::string_view bytes);
@@ -54,7 +51,7 @@ class TextStore {
   std::size_t LineEndWithBreak(int line) const noexcept;
   // The line that holds `pos` (the last line for the end of the text).
   int LineOf(std::size_t pos) const noexcept;
-  // The longest line in bytes, its break left out.
+  // The longest line in bytes, its break included.
   std::size_t LongestLine() const noexcept { return longest_; }
 
  private:
@@ -69,7 +66,6 @@ class TextStore {
   std::size_t gapLength_ = 0;
   std::vector<std::uint32_t> starts_;
   std::size_t longest_ = 0;
-  bool pristine_ = true;
 };
 
 }  // namespace toolkit

@@ -1,0 +1,358 @@
+// The log view's text: replacement, the memo operations, edits, and positions in the bytes.
+#include "toolkit/LogView.h"
+
+#include <QAccessible>
+#include <QScrollBar>
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/CodePage.h"
+#include "toolkit/AnsiQt.h"
+#include "toolkit/LineLayouts.h"
+#include "toolkit/LogViewAccessible.h"
+#include "toolkit/ViewText.h"
+
+namespace toolkit {
+namespace {
+
+constexpr std::size_t kLineLimit = 4096;
+
+// Lone CR and LF in typed or pasted text become CR LF, as the view's own breaks are.
+std::string WithCrLfBreaks(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else if (c != '\0') {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TLogView::TLogView(QWidget* parent)
+    : QAbstractScrollArea(parent), layouts_(std::make_unique<LineLayouts>(store_)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  layouts_->SetFont(font());
+  UpdateScrollBars();
+  LogViewAccessible::Install();
+}
+
+TLogView::~TLogView() = default;
+
+std::string TLogView::Text() const { return store_.Copy(0, store_.Size()); }
+
+void TLogView::SetText(std::string_view text) { ReplaceText(std::string(text)); }
+
+void TLogView::ReplaceText(std::string text) {
+  if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  // A screen reader hears what went; nobody else needs a copy of it.
+  std::string removed;
+  lastRewroteEnd_ = endRewriteEnabled_ && TryKeepReceived(text);
+  const std::size_t changedFrom = lastRewroteEnd_ ? receivedSize_ : 0;
+  if (!lastRewroteEnd_) {
+    if (QAccessible::isActive()) removed = store_.Copy(0, store_.Size());
+    ReplaceWhole(std::move(text));
+  }
+  receivedSize_ = store_.Size();
+  receivedValid_ = true;
+  undo_.reset();
+  typing_ = false;
+  AfterTextChange();
+  NotifyTextChanged(changedFrom, removed, store_.Size() - changedFrom);
+  PutCaretAndViewAtTopLeft();
+}
+
+void TLogView::ReplaceWhole(std::string text) {
+  // The text held before is of no more use; its memory is better spent on the new one.
+  spare_ = std::string();
+  try {
+    spare_ = store_.Assign(std::move(text));
+  } catch (const std::length_error&) {
+    ThrowMemoCapacityError();
+  } catch (const std::bad_alloc&) {
+    ThrowMemoCapacityError();
+  }
+}
+
+bool TLogView::TryKeepReceived(std::string& text) {
+  if (!receivedValid_ || receivedSize_ == 0) return false;
+  try {
+    return store_.TryExtend(text, receivedSize_, spare_);
+  } catch (const std::length_error&) {
+    ThrowMemoCapacityError();
+  } catch (const std::bad_alloc&) {
+    ThrowMemoCapacityError();
+  }
+}
+
+std::string TLogView::TakeSpareBuffer() { return std::exchange(spare_, std::string()); }
+
+void TLogView::Clear() { SetText({}); }
+
+void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser) {
+  std::string removed = store_.Copy(from, to);
+  try {
+    store_.Replace(from, to, bytes);
+  } catch (const std::length_error&) {
+    ThrowMemoCapacityError();
+  } catch (const std::bad_alloc&) {
+    ThrowMemoCapacityError();
+  }
+  if (byUser) {
+    receivedValid_ = false;
+    const bool joins = typing_ && undo_ && removed.empty() && to == from &&
+                       undo_->position + undo_->insertedLength == from;
+    if (joins) {
+      undo_->insertedLength += bytes.size();
+    } else {
+      undo_ = UndoStep{from, removed, bytes.size()};
+    }
+  } else if (from < receivedSize_) {
+    receivedValid_ = false;
+  }
+  AfterTextChange();
+  NotifyTextChanged(from, removed, bytes.size());
+}
+
+void TLogView::AfterTextChange() {
+  layouts_->Clear();
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+void TLogView::PutCaretAndViewAtTopLeft() {
+  caret_ = anchor_ = 0;
+  desiredX_.reset();
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+  NotifyCaretMoved();
+  viewport()->update();
+}
+
+int TLogView::SelStart() const { return static_cast<int>(std::min(caret_, anchor_)); }
+
+int TLogView::SelEnd() const { return static_cast<int>(std::max(caret_, anchor_)); }
+
+void TLogView::SetSel(int start, int end) {
+  if (start < 0) {
+    anchor_ = caret_;
+  } else {
+    const std::size_t size = store_.Size();
+    const std::size_t from =
+        ValidPosition(std::min<std::size_t>(static_cast<std::size_t>(start), size));
+    const std::size_t to =
+        end < 0 ? size : ValidPosition(std::min<std::size_t>(static_cast<std::size_t>(end), size));
+    anchor_ = from;
+    caret_ = to;
+  }
+  desiredX_.reset();
+  EnsureCaretVisible();
+  NotifyCaretMoved();
+  viewport()->update();
+}
+
+int TLogView::LineFromChar(int charIndex) const {
+  const std::size_t pos =
+      charIndex < 0 ? static_cast<std::size_t>(SelStart())
+                    : std::min<std::size_t>(static_cast<std::size_t>(charIndex), store_.Size());
+  return store_.LineOf(pos);
+}
+
+int TLogView::LineIndex(int line) const {
+  if (line < 0 || line >= store_.LineCount()) return -1;
+  return static_cast<int>(store_.LineStart(line));
+}
+
+void TLogView::ScrollLineToTop(int line) {
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(std::clamp(line, bar->minimum(), bar->maximum()));
+}
+
+int TLogView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+
+int TLogView::LineCount() const {
+  const int lines = store_.LineCount();
+  return store_.LineStart(lines - 1) == store_.Size() ? lines - 1 : lines;
+}
+
+std::string TLogView::Line(int index) const {
+  if (index < 0 || index >= store_.LineCount()) return {};
+  const std::size_t start = store_.LineStart(index);
+  const std::size_t end = store_.LineEnd(index);
+  if (end - start <= kLineLimit) return store_.Copy(start, end);
+  // The longest run of whole characters within the limit.
+  const std::string head = store_.Copy(start, start + kLineLimit + 4);
+  std::u16string units;
+  std::vector<std::uint32_t> offsets;
+  platform::AnsiToUtf16WithOffsets(head, units, offsets);
+  const auto cut = std::upper_bound(offsets.begin(), offsets.end(), kLineLimit);
+  return head.substr(0, cut == offsets.begin() ? 0 : *(cut - 1));
+}
+
+void TLogView::AppendLine(std::string_view line) {
+  const std::string bytes(line.substr(0, line.find('\0')));
+  const std::size_t size = store_.Size();
+  std::string inserted;
+  if (LineIndex(LineCount()) >= 0) {
+    inserted = bytes + "\r\n";
+  } else {
+    inserted = "\r\n" + bytes;
+  }
+  ChangeBytes(size, size, inserted, false);
+  caret_ = anchor_ = size + inserted.size();
+  desiredX_.reset();
+  EnsureCaretVisible();
+  NotifyCaretMoved();
+}
+
+std::string TLogView::SelectedText() const {
+  return store_.Copy(static_cast<std::size_t>(SelStart()), static_cast<std::size_t>(SelEnd()));
+}
+
+void TLogView::InsertText(std::string_view bytes) {
+  const std::string text = WithCrLfBreaks(bytes);
+  const auto from = static_cast<std::size_t>(SelStart());
+  const auto to = static_cast<std::size_t>(SelEnd());
+  if (text.empty() && from == to) return;
+  ChangeBytes(from, to, text, true);
+  caret_ = anchor_ = from + text.size();
+  desiredX_.reset();
+  EnsureCaretVisible();
+  NotifyCaretMoved();
+}
+
+void TLogView::DeleteSelection() {
+  if (!HasSelection()) return;
+  typing_ = false;
+  InsertText({});
+}
+
+void TLogView::SelectAll() {
+  anchor_ = 0;
+  caret_ = store_.Size();
+  desiredX_.reset();
+  NotifyCaretMoved();
+  viewport()->update();
+}
+
+void TLogView::Undo() {
+  if (!undo_) return;
+  const UndoStep step = *undo_;
+  const std::string inserted = store_.Copy(step.position, step.position + step.insertedLength);
+  typing_ = false;
+  ChangeBytes(step.position, step.position + step.insertedLength, step.removed, true);
+  // Undoing the undo puts the edit back.
+  undo_ = UndoStep{step.position, inserted, step.removed.size()};
+  anchor_ = step.position;
+  caret_ = step.position + step.removed.size();
+  desiredX_.reset();
+  EnsureCaretVisible();
+  NotifyCaretMoved();
+}
+
+void TLogView::MoveCaret(std::size_t position, bool extend) {
+  caret_ = ValidPosition(std::min(position, store_.Size()));
+  if (!extend) anchor_ = caret_;
+  typing_ = false;
+  EnsureCaretVisible();
+  RestartBlink();
+  NotifyCaretMoved();
+  viewport()->update();
+}
+
+QString TLogView::LineText(int line) const {
+  if (line < 0 || line >= store_.LineCount()) return {};
+  const std::string bytes = store_.Copy(store_.LineStart(line), store_.LineEnd(line));
+  return QString::fromStdU16String(platform::AnsiToUtf16(bytes));
+}
+
+// ---- Positions.
+
+std::vector<std::uint32_t> TLogView::CharacterStarts(int line, std::size_t pos,
+                                                     std::size_t& from) const {
+  // A piece of the line begins with a character, so decoding from there finds the rest.
+  from = layouts_->PieceStartOf(line, pos);
+  const std::string bytes = store_.Copy(from, std::min(store_.LineEnd(line), pos + 8));
+  std::u16string units;
+  std::vector<std::uint32_t> offsets;
+  platform::AnsiToUtf16WithOffsets(bytes, units, offsets);
+  return offsets;
+}
+
+std::size_t TLogView::ValidPosition(std::size_t pos) const {
+  pos = std::min(pos, store_.Size());
+  const int line = store_.LineOf(pos);
+  const std::size_t start = store_.LineStart(line);
+  const std::size_t end = store_.LineEnd(line);
+  // Inside the break: at the end of the line's bytes.
+  if (pos > end) return end;
+  if (pos == start || pos == end) return pos;
+  // Inside a character: at its start.
+  std::size_t from = 0;
+  const std::vector<std::uint32_t> offsets = CharacterStarts(line, pos, from);
+  const auto it = std::upper_bound(offsets.begin(), offsets.end(), pos - from);
+  return it == offsets.begin() ? pos : from + *(it - 1);
+}
+
+std::size_t TLogView::PreviousCharacter(std::size_t pos) const {
+  if (pos == 0) return 0;
+  const int line = store_.LineOf(pos);
+  const std::size_t start = store_.LineStart(line);
+  if (pos == start) return store_.LineEnd(line - 1);
+  return ValidPosition(pos - 1);
+}
+
+// ---- Accessibility.
+
+void TLogView::NotifyTextChanged(std::size_t from, const std::string& removed,
+                                 std::size_t insertedLength) {
+  accessibleChangedFrom_ = std::min(accessibleChangedFrom_, from);
+  if (!QAccessible::isActive()) return;
+  auto* accessible = dynamic_cast<LogViewAccessible*>(QAccessible::queryAccessibleInterface(this));
+  if (accessible == nullptr) return;
+  const int offset = accessible->OffsetOf(from);
+  auto asShown = [](const std::string& bytes) {
+    QString text = ToQString(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+  };
+  if (!removed.empty()) {
+    QAccessibleTextRemoveEvent event(this, offset, asShown(removed));
+    QAccessible::updateAccessibility(&event);
+  }
+  if (insertedLength > 0) {
+    QAccessibleTextInsertEvent event(this, offset,
+                                     asShown(store_.Copy(from, from + insertedLength)));
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void TLogView::NotifyCaretMoved() {
+  if (!QAccessible::isActive()) return;
+  auto* accessible = dynamic_cast<LogViewAccessible*>(QAccessible::queryAccessibleInterface(this));
+  if (accessible == nullptr) return;
+  QAccessibleTextCursorEvent cursor(this, accessible->OffsetOf(caret_));
+  QAccessible::updateAccessibility(&cursor);
+  if (HasSelection()) {
+    QAccessibleTextSelectionEvent selection(this, accessible->OffsetOf(std::min(caret_, anchor_)),
+                                            accessible->OffsetOf(std::max(caret_, anchor_)));
+    QAccessible::updateAccessibility(&selection);
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,233 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+#include <QTextLayout>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "toolkit/core/TextStore.h"
+
+class QMenu;
+
+namespace toolkit {
+
+class LineLayouts;
+
+// A multi-line text view for big texts, with the operations of an edit control. The bytes are
+// held once, in the active code page, with an index of line starts; only the lines on screen
+// are decoded and laid out. Lines end at CR LF, a lone CR or a lone LF, and never wrap.
+// Positions are byte offsets (a CR LF break counts two); a caret never stands inside a
+// character or between the CR and the LF of a break. Line indexes are zero-based.
+class TLogView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TLogView(QWidget* parent = nullptr);
+  ~TLogView() override;
+
+  // ---- The memo operations.
+
+  // The whole text, lines joined by their breaks.
+  std::string Text() const;
+
+  // Replaces the whole text; it is cut at the first NUL. The caret goes to the start with
+  // nothing selected and the view to the top left; the user's undo step is dropped. Throws the
+  // memo's capacity error when the text cannot be held, keeping the previous text.
+  void SetText(std::string_view text);
+
+  // SetText for a text the caller hands over. When the text begins with the text received last
+  // and nobody has edited the view since, only what follows is indexed and shown; the view then
+  // ends exactly as a whole replacement leaves it.
+  void ReplaceText(std::string text);
+
+  // The memory of a text received before, for the caller to load the next text into, so that
+  // a followed log does not allocate its big buffer on every reload.
+  std::string TakeSpareBuffer();
+
+  // Whether a replacement may keep the text received last; tests hold both ways side by side.
+  void SetEndRewriteEnabled(bool enabled) { endRewriteEnabled_ = enabled; }
+  bool LastReplacementRewroteEnd() const { return lastRewroteEnd_; }
+
+  void Clear();
+
+  // EM_GETSEL / EM_SETSEL: start of the selection; setting both ends alike leaves no selection,
+  // a negative start only drops the selection, a negative end means the end of the text. The
+  // caret is scrolled into sight.
+  int SelStart() const;
+  int SelEnd() const;
+  void SetSel(int start, int end);
+
+  // EM_LINEFROMCHAR: the line holding the character; a negative index asks for the caret's.
+  int LineFromChar(int charIndex) const;
+
+  // EM_LINEINDEX: where the line starts, or -1 when the view has no such line.
+  int LineIndex(int line) const;
+
+  // WM_VSCROLL with SB_THUMBTRACK: makes the line the first visible one, no further down than
+  // the view can scroll.
+  void ScrollLineToTop(int line);
+  int FirstVisibleLine() const;
+
+  // The number of lines, leaving out a final empty line after a trailing break.
+  int LineCount() const;
+
+  // One line as bytes, at most 4,096 of them, never half a character. Outside the text: "".
+  std::string Line(int index) const;
+
+  // Appends a line: at the start of the final empty line when the text is empty or ends with a
+  // break (then followed by CR LF), otherwise CR LF and the line at the end. The caret ends
+  // behind the inserted text and is scrolled into sight.
+  void AppendLine(std::string_view line);
+
+  // The log view never wraps; it shows both scroll bars.
+  bool WordWrap() const { return false; }
+
+  // ---- Editing as a text field: the user's commands, also for accessibility and tests.
+
+  int CaretPosition() const { return static_cast<int>(caret_); }
+  int AnchorPosition() const { return static_cast<int>(anchor_); }
+  bool HasSelection() const { return caret_ != anchor_; }
+  std::string SelectedText() const;
+
+  // Puts bytes in place of the selection, as typing or pasting does; lone CR and LF become CR LF.
+  void InsertText(std::string_view bytes);
+  void DeleteSelection();
+  void Cut();
+  void Copy() const;
+  void Paste();
+  void SelectAll();
+  // One step: undoing again puts the edit back.
+  void Undo();
+  bool CanUndo() const { return undo_.has_value(); }
+
+  // The text of one line as shown, and the line count as the view knows it (a final empty line
+  // included), for accessibility.
+  QString LineText(int line) const;
+  int StoredLineCount() const { return store_.LineCount(); }
+  std::size_t StoredSize() const { return store_.Size(); }
+  // Where the line starts and where its bytes end (before its break), in bytes.
+  std::size_t StoredLineStart(int line) const { return store_.LineStart(line); }
+  std::size_t StoredLineEnd(int line) const { return store_.LineEnd(line); }
+  std::size_t StoredLineEndWithBreak(int line) const { return store_.LineEndWithBreak(line); }
+  // The bytes of [from, to).
+  std::string Bytes(std::size_t from, std::size_t to) const { return store_.Copy(from, to); }
+  // Moves the caret; `extend` keeps the anchor where it is.
+  void MoveCaret(std::size_t position, bool extend);
+  // The rectangle of the caret, and of a caret at the position, in viewport coordinates.
+  QRect CaretRect() const;
+  QRect RectAt(std::size_t position) const;
+
+  // The first byte position changed since the last call, for accessibility to recount from.
+  static constexpr std::size_t kNothingChanged = static_cast<std::size_t>(-1);
+  std::size_t TakeAccessibleChangedFrom() const {
+    return std::exchange(accessibleChangedFrom_, kNothingChanged);
+  }
+  // The byte position under a viewport point.
+  std::size_t PositionAt(QPoint point) const;
+
+  // The horizontal extent of the text in pixels, as the scroll bar knows it.
+  int ContentWidth() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  struct UndoStep {
+    std::size_t position;
+    std::string removed;
+    std::size_t insertedLength;
+  };
+
+  // Text changes.
+  void ReplaceWhole(std::string text);
+  bool TryKeepReceived(std::string& text);
+  void ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser);
+  void AfterTextChange();
+  void PutCaretAndViewAtTopLeft();
+
+  // Positions.
+  std::size_t ValidPosition(std::size_t pos) const;
+  // The character starts from a known one at or before pos to a little beyond pos, as offsets
+  // from `from`.
+  std::vector<std::uint32_t> CharacterStarts(int line, std::size_t pos, std::size_t& from) const;
+  std::size_t PreviousCharacter(std::size_t pos) const;
+  std::size_t StepInLine(std::size_t pos, bool forward, QTextLayout::CursorMode mode) const;
+  std::size_t WordEnd(std::size_t pos) const;
+  std::size_t WordStart(std::size_t pos) const;
+  void SelectWordAt(std::size_t pos);
+  void SelectLineAt(std::size_t pos);
+  int CaretX() const;
+  std::size_t PositionInLineAtX(int line, int x) const;
+
+  // Geometry.
+  int LineHeight() const;
+  int PageLines() const;
+  void UpdateScrollBars();
+  void EnsureCaretVisible();
+  void RestartBlink();
+  void ShowContextMenu(QPoint globalPos);
+  bool HandleCommandKey(QKeyEvent* event);
+  bool HandleMoveKey(QKeyEvent* event);
+  int PieceCount(int line) const;
+
+  // Accessibility.
+  void NotifyCaretMoved();
+  void NotifyTextChanged(std::size_t from, const std::string& removed, std::size_t insertedLength);
+
+  TextStore store_;
+  std::unique_ptr<LineLayouts> layouts_;
+  std::size_t caret_ = 0;
+  std::size_t anchor_ = 0;
+  // Up and Down keep the column the caret came from.
+  std::optional<int> desiredX_;
+
+  // The bytes received last end at receivedSize_ in the store, as long as receivedValid_.
+  std::size_t receivedSize_ = 0;
+  bool receivedValid_ = true;
+  std::string spare_;
+  bool endRewriteEnabled_ = true;
+  bool lastRewroteEnd_ = false;
+
+  std::optional<UndoStep> undo_;
+  // Consecutive typing at the end of the last edit joins it in one undo step.
+  bool typing_ = false;
+
+  mutable std::size_t accessibleChangedFrom_ = 0;
+  QString preedit_;
+  qsizetype preeditCursor_ = 0;
+  bool caretShown_ = true;
+  QBasicTimer blink_;
+  // Mouse selection: what a double or triple click selects grows by words or lines.
+  enum class SelectBy { Character, Word, Line } selectBy_ = SelectBy::Character;
+  bool mouseSelecting_ = false;
+  qint64 lastDoubleClick_ = 0;
+  QPoint lastDoubleClickPos_;
+  QBasicTimer autoScroll_;
+  QPoint lastMousePos_;
+};
+
+}  // namespace toolkit

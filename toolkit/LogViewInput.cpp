@@ -1,0 +1,405 @@
+// The log view's input: keys, mouse, input methods, the context menu and the clipboard.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QTimerEvent>
+#include <algorithm>
+
+#include "toolkit/AnsiQt.h"
+#include "toolkit/LineLayouts.h"
+#include "toolkit/LogView.h"
+
+namespace toolkit {
+namespace {
+
+bool IsWordCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_' || c.isMark(); }
+
+// Keys that the view handles itself even where the window has a shortcut for them.
+bool IsEditingShortcut(const QKeyEvent* key) {
+  static const QKeySequence::StandardKey kKeys[] = {
+      QKeySequence::Copy,
+      QKeySequence::Cut,
+      QKeySequence::Paste,
+      QKeySequence::SelectAll,
+      QKeySequence::Undo,
+      QKeySequence::MoveToNextChar,
+      QKeySequence::MoveToPreviousChar,
+      QKeySequence::MoveToStartOfLine,
+      QKeySequence::MoveToEndOfLine,
+      QKeySequence::MoveToStartOfDocument,
+      QKeySequence::MoveToEndOfDocument,
+      QKeySequence::Delete,
+      QKeySequence::DeleteStartOfWord,
+  };
+  for (const auto standard : kKeys) {
+    if (key->matches(standard)) return true;
+  }
+  return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+         key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backspace ||
+         (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+          !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+}
+
+}  // namespace
+
+bool TLogView::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (IsEditingShortcut(key)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+// ---- Words and lines.
+
+// Moves within a line follow the layout's own cursor rules: whole graphemes, and words as the
+// toolkit's text widgets skip them. At a line's end or start they cross the break.
+std::size_t TLogView::StepInLine(std::size_t pos, bool forward,
+                                 QTextLayout::CursorMode mode) const {
+  const int line = store_.LineOf(pos);
+  if (forward && pos >= store_.LineEnd(line)) return store_.LineEndWithBreak(line);
+  if (!forward && pos <= store_.LineStart(line)) return line == 0 ? 0 : store_.LineEnd(line - 1);
+  const LineLayouts::Piece& piece = layouts_->PieceAt(line, layouts_->PieceOf(line, pos));
+  const int unit = piece.UnitOf(pos);
+  const int next = forward ? piece.layout->nextCursorPosition(unit, mode)
+                           : piece.layout->previousCursorPosition(unit, mode);
+  return piece.PositionOf(next);
+}
+
+std::size_t TLogView::WordEnd(std::size_t pos) const {
+  return StepInLine(pos, true, QTextLayout::SkipWords);
+}
+
+std::size_t TLogView::WordStart(std::size_t pos) const {
+  return StepInLine(pos, false, QTextLayout::SkipWords);
+}
+
+void TLogView::SelectWordAt(std::size_t pos) {
+  const int line = store_.LineOf(pos);
+  const LineLayouts::Piece& piece = layouts_->PieceAt(line, layouts_->PieceOf(line, pos));
+  int from = piece.UnitOf(pos);
+  int to = from;
+  const int units = static_cast<int>(piece.text.size());
+  if (from < units && IsWordCharacter(piece.text.at(from))) {
+    while (from > 0 && IsWordCharacter(piece.text.at(from - 1))) --from;
+    while (to < units && IsWordCharacter(piece.text.at(to))) ++to;
+  } else if (to < units) {
+    ++to;
+  }
+  anchor_ = piece.PositionOf(from);
+  MoveCaret(piece.PositionOf(to), true);
+}
+
+void TLogView::SelectLineAt(std::size_t pos) {
+  const int line = store_.LineOf(pos);
+  anchor_ = store_.LineStart(line);
+  MoveCaret(store_.LineEndWithBreak(line), true);
+}
+
+// ---- Keys.
+
+bool TLogView::HandleCommandKey(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    Copy();
+  } else if (event->matches(QKeySequence::Cut)) {
+    Cut();
+  } else if (event->matches(QKeySequence::Paste)) {
+    Paste();
+  } else if (event->matches(QKeySequence::SelectAll)) {
+    SelectAll();
+  } else if (event->matches(QKeySequence::Undo)) {
+    Undo();
+  } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    typing_ = false;
+    InsertText("\r\n");
+  } else if (event->key() == Qt::Key_Backspace) {
+    typing_ = false;
+    if (!HasSelection()) anchor_ = PreviousCharacter(caret_);
+    DeleteSelection();
+  } else if (event->matches(QKeySequence::Delete)) {
+    typing_ = false;
+    if (!HasSelection()) caret_ = StepInLine(caret_, true, QTextLayout::SkipCharacters);
+    DeleteSelection();
+  } else if (event->key() == Qt::Key_Escape) {
+    // The view keeps Escape: it is no cancel key here.
+  } else {
+    return false;
+  }
+  RestartBlink();
+  return true;
+}
+
+bool TLogView::HandleMoveKey(QKeyEvent* event) {
+  const bool extend = event->modifiers() & Qt::ShiftModifier;
+  const bool word = event->modifiers() & Qt::ControlModifier;
+  const int line = store_.LineOf(caret_);
+  std::optional<int> keepX;
+  std::size_t target = caret_;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      if (!extend && HasSelection() && !word) {
+        target = static_cast<std::size_t>(SelStart());
+      } else {
+        target = word ? WordStart(caret_) : StepInLine(caret_, false, QTextLayout::SkipCharacters);
+      }
+      break;
+    case Qt::Key_Right:
+      if (!extend && HasSelection() && !word) {
+        target = static_cast<std::size_t>(SelEnd());
+      } else {
+        target = word ? WordEnd(caret_) : StepInLine(caret_, true, QTextLayout::SkipCharacters);
+      }
+      break;
+    case Qt::Key_Home:
+      target = word ? 0 : store_.LineStart(line);
+      break;
+    case Qt::Key_End:
+      target = word ? store_.Size() : store_.LineEnd(line);
+      break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+      if (word && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        // Ctrl+Up and Ctrl+Down scroll without moving the caret.
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() + (event->key() == Qt::Key_Up ? -1 : 1));
+        return true;
+      }
+      const int x = desiredX_.value_or(CaretX());
+      const int page = PageLines();
+      int step = 1;
+      if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) step = page;
+      if (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) step = -step;
+      const int targetLine = std::clamp(line + step, 0, store_.LineCount() - 1);
+      if (std::abs(step) > 1) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() + step);
+      }
+      target = targetLine == line && std::abs(step) == 1
+                   ? (step < 0 ? store_.LineStart(line) : store_.LineEnd(line))
+                   : PositionInLineAtX(targetLine, x);
+      keepX = x;
+      break;
+    }
+    default:
+      return false;
+  }
+  MoveCaret(target, extend);
+  desiredX_ = keepX;
+  return true;
+}
+
+void TLogView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    // Tab moves the focus on; it never types.
+    event->ignore();
+    return;
+  }
+  if (HandleMoveKey(event) || HandleCommandKey(event)) {
+    event->accept();
+    return;
+  }
+  const QString text = event->text();
+  const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c.isPrint() || c.isSurrogate();
+  });
+  if (printable && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    // Typed characters join one undo step while they follow each other.
+    const bool continuing = typing_ && !HasSelection();
+    typing_ = continuing;
+    InsertText(ToAnsi(text));
+    typing_ = true;
+    RestartBlink();
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+// ---- Clipboard.
+
+void TLogView::Copy() const {
+  if (!HasSelection()) return;
+  QApplication::clipboard()->setText(ToQString(SelectedText()));
+}
+
+void TLogView::Cut() {
+  if (!HasSelection()) return;
+  Copy();
+  DeleteSelection();
+}
+
+void TLogView::Paste() {
+  const QString text = QApplication::clipboard()->text();
+  if (text.isEmpty()) return;
+  typing_ = false;
+  InsertText(ToAnsi(text));
+}
+
+// ---- Mouse.
+
+void TLogView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  const std::size_t pos = PositionAt(event->position().toPoint());
+  const bool triple = QDateTime::currentMSecsSinceEpoch() - lastDoubleClick_ <
+                          QApplication::doubleClickInterval() &&
+                      (event->position().toPoint() - lastDoubleClickPos_).manhattanLength() <
+                          QApplication::startDragDistance();
+  mouseSelecting_ = true;
+  lastMousePos_ = event->position().toPoint();
+  if (triple) {
+    selectBy_ = SelectBy::Line;
+    SelectLineAt(pos);
+  } else {
+    selectBy_ = SelectBy::Character;
+    MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
+  }
+  desiredX_.reset();
+}
+
+void TLogView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  lastDoubleClick_ = QDateTime::currentMSecsSinceEpoch();
+  lastDoubleClickPos_ = event->position().toPoint();
+  selectBy_ = SelectBy::Word;
+  mouseSelecting_ = true;
+  SelectWordAt(PositionAt(lastDoubleClickPos_));
+}
+
+void TLogView::mouseMoveEvent(QMouseEvent* event) {
+  if (!mouseSelecting_ || !(event->buttons() & Qt::LeftButton)) return;
+  lastMousePos_ = event->position().toPoint();
+  const std::size_t pos = PositionAt(lastMousePos_);
+  if (selectBy_ == SelectBy::Line) {
+    const int line = store_.LineOf(pos);
+    MoveCaret(pos >= anchor_ ? store_.LineEndWithBreak(line) : store_.LineStart(line), true);
+  } else if (selectBy_ == SelectBy::Word) {
+    MoveCaret(pos >= anchor_ ? WordEnd(pos) : WordStart(pos), true);
+  } else {
+    MoveCaret(pos, true);
+  }
+  // Outside the view the selection keeps growing while the button is held.
+  if (viewport()->rect().contains(lastMousePos_)) {
+    autoScroll_.stop();
+  } else if (!autoScroll_.isActive()) {
+    autoScroll_.start(50, this);
+  }
+}
+
+void TLogView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    mouseSelecting_ = false;
+    autoScroll_.stop();
+    if (HasSelection()) {
+      QClipboard* clipboard = QApplication::clipboard();
+      if (clipboard->supportsSelection()) {
+        clipboard->setText(ToQString(SelectedText()), QClipboard::Selection);
+      }
+    }
+  }
+}
+
+void TLogView::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == blink_.timerId()) {
+    caretShown_ = !caretShown_;
+    viewport()->update(CaretRect().adjusted(-2, 0, 2, 0));
+  } else if (event->timerId() == autoScroll_.timerId()) {
+    if (!mouseSelecting_) {
+      autoScroll_.stop();
+      return;
+    }
+    const QRect area = viewport()->rect();
+    QScrollBar* vertical = verticalScrollBar();
+    if (lastMousePos_.y() < area.top()) vertical->setValue(vertical->value() - 1);
+    if (lastMousePos_.y() > area.bottom()) vertical->setValue(vertical->value() + 1);
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (lastMousePos_.x() < area.left()) horizontal->setValue(horizontal->value() - 20);
+    if (lastMousePos_.x() > area.right()) horizontal->setValue(horizontal->value() + 20);
+    MoveCaret(PositionAt(lastMousePos_), true);
+  } else {
+    QAbstractScrollArea::timerEvent(event);
+  }
+}
+
+// ---- Context menu.
+
+void TLogView::contextMenuEvent(QContextMenuEvent* event) { ShowContextMenu(event->globalPos()); }
+
+void TLogView::ShowContextMenu(QPoint globalPos) {
+  QMenu menu(this);
+  const bool selection = HasSelection();
+  menu.addAction(tr("&Undo"), this, &TLogView::Undo)->setEnabled(CanUndo());
+  menu.addSeparator();
+  menu.addAction(tr("Cu&t"), this, &TLogView::Cut)->setEnabled(selection);
+  menu.addAction(tr("&Copy"), this, &TLogView::Copy)->setEnabled(selection);
+  menu.addAction(tr("&Paste"), this, &TLogView::Paste)
+      ->setEnabled(!QApplication::clipboard()->text().isEmpty());
+  menu.addAction(tr("Delete"), this, &TLogView::DeleteSelection)->setEnabled(selection);
+  menu.addSeparator();
+  menu.addAction(tr("Select &All"), this, &TLogView::SelectAll)->setEnabled(store_.Size() > 0);
+  menu.exec(globalPos);
+}
+
+// ---- Input methods.
+
+void TLogView::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+    typing_ = false;
+    InsertText(ToAnsi(event->commitString()));
+  }
+  preedit_ = event->preeditString();
+  preeditCursor_ = preedit_.size();
+  for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+    if (attribute.type == QInputMethodEvent::Cursor) preeditCursor_ = attribute.start;
+  }
+  layouts_->Clear();
+  viewport()->update();
+  event->accept();
+}
+
+QVariant TLogView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const int line = store_.LineOf(caret_);
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle:
+      return CaretRect().translated(viewport()->pos());
+    case Qt::ImFont:
+      return font();
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition: {
+      const std::size_t pos =
+          query == Qt::ImCursorPosition
+              ? caret_
+              : std::clamp(anchor_, store_.LineStart(line), store_.LineEnd(line));
+      return static_cast<int>(ToQString(store_.Copy(store_.LineStart(line), pos)).size());
+    }
+    case Qt::ImSurroundingText:
+      return LineText(line);
+    case Qt::ImCurrentSelection:
+      return ToQString(SelectedText());
+    case Qt::ImMaximumTextLength:
+      return QVariant();
+    case Qt::ImHints:
+      return static_cast<int>(Qt::ImhMultiLine);
+    default:
+      return QAbstractScrollArea::inputMethodQuery(query);
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,199 @@
+// The log view on screen: geometry, scroll bars, painting and the caret's blinking.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "toolkit/LineLayouts.h"
+#include "toolkit/LogView.h"
+
+namespace toolkit {
+namespace {
+
+// Room between the frame and the text, as an edit control leaves it.
+constexpr int kMargin = 4;
+
+}  // namespace
+
+int TLogView::LineHeight() const { return std::max(1, QFontMetrics(font()).height()); }
+
+// Lines that fit whole, as the text widgets of the toolkit count them.
+int TLogView::PageLines() const {
+  return std::max(1, (viewport()->height() - 2 * kMargin - 1) / LineHeight());
+}
+
+int TLogView::ContentWidth() const { return layouts_->ContentWidth(); }
+
+void TLogView::UpdateScrollBars() {
+  QScrollBar* vertical = verticalScrollBar();
+  const int page = PageLines();
+  vertical->setRange(0, std::max(0, store_.LineCount() - page));
+  vertical->setPageStep(page);
+  vertical->setSingleStep(1);
+  QScrollBar* horizontal = horizontalScrollBar();
+  const int visible = std::max(1, viewport()->width() - 2 * kMargin);
+  // Room for the caret behind the longest line.
+  horizontal->setRange(0, std::max(0, ContentWidth() + 2 - visible));
+  horizontal->setPageStep(visible);
+  horizontal->setSingleStep(std::max(1, QFontMetrics(font()).averageCharWidth()));
+}
+
+int TLogView::CaretX() const { return layouts_->XOf(store_.LineOf(caret_), caret_); }
+
+QRect TLogView::CaretRect() const { return RectAt(caret_); }
+
+QRect TLogView::RectAt(std::size_t position) const {
+  const int line = store_.LineOf(position);
+  const int x = kMargin - horizontalScrollBar()->value() + layouts_->XOf(line, position);
+  const int y = kMargin + (line - verticalScrollBar()->value()) * LineHeight();
+  return QRect(x, y, 1, LineHeight());
+}
+
+std::size_t TLogView::PositionInLineAtX(int line, int x) const {
+  return layouts_->PositionAt(line, x);
+}
+
+std::size_t TLogView::PositionAt(QPoint point) const {
+  const int row = (point.y() - kMargin) / LineHeight() - (point.y() < kMargin ? 1 : 0);
+  const int line = std::clamp(verticalScrollBar()->value() + row, 0, store_.LineCount() - 1);
+  const int x = point.x() - kMargin + horizontalScrollBar()->value();
+  return PositionInLineAtX(line, std::max(0, x));
+}
+
+void TLogView::EnsureCaretVisible() {
+  const int line = store_.LineOf(caret_);
+  QScrollBar* vertical = verticalScrollBar();
+  // A caret on the last line in sight may stand in the bottom margin.
+  const int page = std::max(1, viewport()->height() / LineHeight());
+  if (line < vertical->value()) {
+    vertical->setValue(line);
+  } else if (line >= vertical->value() + page) {
+    vertical->setValue(line - page + 1);
+  }
+  QScrollBar* horizontal = horizontalScrollBar();
+  const int x = CaretX();
+  const int visible = std::max(1, viewport()->width() - 2 * kMargin);
+  if (x < horizontal->value()) {
+    horizontal->setValue(std::max(0, x - visible / 4));
+  } else if (x >= horizontal->value() + visible) {
+    // A grown line may reach beyond the extent known so far.
+    if (x + 2 - visible > horizontal->maximum()) horizontal->setMaximum(x + 2 - visible);
+    horizontal->setValue(x - visible + visible / 4);
+  }
+}
+
+QSize TLogView::sizeHint() const { return QSize(256, 192); }
+
+QSize TLogView::minimumSizeHint() const {
+  return QSize(2 * kMargin + 16, 2 * kMargin + LineHeight());
+}
+
+void TLogView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+}
+
+void TLogView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    layouts_->SetFont(font());
+    UpdateScrollBars();
+    viewport()->update();
+  }
+  QAbstractScrollArea::changeEvent(event);
+}
+
+void TLogView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TLogView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const QPalette& colours = palette();
+  painter.setPen(colours.color(QPalette::Text));
+  const int lineHeight = LineHeight();
+  const int first = verticalScrollBar()->value();
+  const int scrollX = horizontalScrollBar()->value();
+  const int width = viewport()->width();
+  const QRect area = event->rect();
+  const int firstRow = std::max(0, (area.top() - kMargin) / lineHeight);
+  const int lastRow = (area.bottom() - kMargin) / lineHeight;
+  const std::size_t selFrom = static_cast<std::size_t>(SelStart());
+  const std::size_t selTo = static_cast<std::size_t>(SelEnd());
+  const int caretLine = store_.LineOf(caret_);
+  const bool drawCaret = hasFocus() && caretShown_ && isEnabled();
+
+  QTextCharFormat selected;
+  selected.setBackground(
+      colours.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+  selected.setForeground(
+      colours.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
+
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const int line = first + row;
+    if (line >= store_.LineCount()) break;
+    const int y = kMargin + row * lineHeight;
+    const auto [from, to] = layouts_->PiecesBetween(line, scrollX, scrollX + width);
+    for (int index = from; index < to; ++index) {
+      const LineLayouts::Piece* piece = &layouts_->PieceAt(line, index);
+      std::unique_ptr<LineLayouts::Piece> withPreedit;
+      const bool caretHere = line == caretLine && caret_ >= piece->from && caret_ <= piece->to &&
+                             layouts_->PieceOf(line, caret_) == index;
+      if (caretHere && !preedit_.isEmpty()) {
+        withPreedit = layouts_->PieceWithPreedit(line, index, caret_, preedit_);
+        piece = withPreedit.get();
+      }
+      QList<QTextLayout::FormatRange> selections;
+      if (selFrom < selTo && selFrom < piece->to && selTo > piece->from) {
+        const int a = piece->UnitOf(std::max(selFrom, piece->from));
+        const int b = piece->UnitOf(std::min(selTo, piece->to));
+        selections.append({a, b - a, selected});
+      }
+      const QPointF origin(kMargin - scrollX + piece->x, y);
+      piece->layout->draw(&painter, origin, selections);
+      // A selected line break shows as a blank behind the line.
+      if (index + 1 == PieceCount(line) && selFrom <= store_.LineEnd(line) &&
+          selTo > store_.LineEnd(line)) {
+        const QTextLine textLine = piece->layout->lineAt(0);
+        const qreal end = textLine.isValid() ? textLine.naturalTextWidth() : 0;
+        painter.fillRect(
+            QRectF(origin.x() + end, y, QFontMetrics(font()).averageCharWidth(), lineHeight),
+            selected.background());
+      }
+      if (caretHere && drawCaret) {
+        int unit = piece->UnitOf(caret_);
+        if (!preedit_.isEmpty()) unit += static_cast<int>(preeditCursor_);
+        piece->layout->drawCursor(&painter, origin, unit, 1);
+      }
+    }
+  }
+}
+
+int TLogView::PieceCount(int line) const { return layouts_->PieceCount(line); }
+
+void TLogView::focusInEvent(QFocusEvent* event) {
+  RestartBlink();
+  viewport()->update();
+  QAbstractScrollArea::focusInEvent(event);
+}
+
+void TLogView::focusOutEvent(QFocusEvent* event) {
+  blink_.stop();
+  viewport()->update();
+  QAbstractScrollArea::focusOutEvent(event);
+}
+
+void TLogView::RestartBlink() {
+  caretShown_ = true;
+  const int period = QApplication::cursorFlashTime() / 2;
+  if (hasFocus() && period > 0) {
+    blink_.start(period, this);
+  } else {
+    blink_.stop();
+  }
+  viewport()->update();
+}
+
+}  // namespace toolkit
