@@ -60,11 +60,13 @@ void TLogView::SetText(std::string_view text) { ReplaceText(std::string(text)); 
 void TLogView::ReplaceText(std::string text) {
   if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
   // A screen reader hears what went; nobody else needs a copy of it.
+  const bool announce = QAccessible::isActive();
   std::string removed;
+  if (announce && receivedValid_) removed = store_.Copy(receivedSize_, store_.Size());
   lastRewroteEnd_ = endRewriteEnabled_ && TryKeepReceived(text);
   const std::size_t changedFrom = lastRewroteEnd_ ? receivedSize_ : 0;
   if (!lastRewroteEnd_) {
-    if (QAccessible::isActive()) removed = store_.Copy(0, store_.Size());
+    if (announce) removed = store_.Copy(0, store_.Size());
     ReplaceWhole(std::move(text));
   }
   receivedSize_ = store_.Size();

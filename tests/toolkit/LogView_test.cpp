@@ -1,0 +1,401 @@
+#include "toolkit/LogView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "tests/support/ScopedCodePage.h"
+#include "tests/toolkit/EventWaiting.h"
+#include "toolkit/AnsiQt.h"
+
+namespace toolkit {
+namespace {
+
+using namespace std::string_literals;
+
+void Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(widget, &release);
+}
+
+void Type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) Press(widget, 0, Qt::NoModifier, QString(c));
+}
+
+void Mouse(TLogView& view, QEvent::Type type, QPoint at,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const Qt::MouseButtons buttons =
+      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    buttons, modifiers);
+  QApplication::sendEvent(view.viewport(), &event);
+}
+
+void Click(TLogView& view, QPoint at) {
+  Mouse(view, QEvent::MouseButtonPress, at);
+  Mouse(view, QEvent::MouseButtonRelease, at);
+}
+
+// A viewport point on the left quarter of the character that starts at `position` (not at a
+// line's end), which is nearer to its start than to its end.
+QPoint PointAt(const TLogView& view, int position) {
+  const QRect rect = view.RectAt(static_cast<std::size_t>(position));
+  const int next = view.RectAt(static_cast<std::size_t>(position) + 1).left();
+  return QPoint(rect.left() + std::max(0, (next - rect.left()) / 4), rect.center().y());
+}
+
+// A log view with a line edit behind it in the tab order, shown.
+struct Window {
+  QWidget window;
+  TLogView* view = new TLogView(&window);
+  QLineEdit* after = new QLineEdit(&window);
+  Window() {
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(view, 1);
+    column->addWidget(after);
+    window.resize(420, 300);
+    window.show();
+    window.activateWindow();
+    view->setFocus();
+    QApplication::processEvents();
+  }
+};
+
+struct TextCase {
+  const char* name;
+  std::string input;
+  int lineCount;
+  std::vector<std::string> lines;  // every line, the final empty one after a break included
+  std::vector<int> starts;         // where each line starts, in bytes
+};
+
+TEST(LogView, LinesOfByteTexts) {
+  const TextCase cases[] = {
+      {"empty", "", 0, {""}, {0}},
+      {"one line", "a", 1, {"a"}, {0}},
+      {"trailing break", "a\r\n", 1, {"a", ""}, {0, 3}},
+      {"blank line at the end", "a\r\n\r\n", 2, {"a", "", ""}, {0, 3, 5}},
+      {"lone CR", "a\rb", 2, {"a", "b"}, {0, 2}},
+      {"lone LF", "a\nb\n", 2, {"a", "b", ""}, {0, 2, 4}},
+      {"LF CR is two breaks", "a\n\rb", 3, {"a", "", "b"}, {0, 2, 3}},
+      {"NUL ends the text", "a\r\nb\0c\r\nd"s, 2, {"a", "b"}, {0, 3}},
+      {"bytes kept as they are", "x\xff\r\n", 1, {"x\xff", ""}, {0, 4}},
+      {"Unicode separators break nothing",
+       "a\xE2\x80\xA8"
+       "b",
+       1,
+       {"a\xE2\x80\xA8"
+        "b"},
+       {0}},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLogView view;
+    view.SetText(c.input);
+    EXPECT_EQ(view.LineCount(), c.lineCount);
+    EXPECT_EQ(view.Text(), c.input.substr(0, c.input.find('\0')));
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      const int line = static_cast<int>(i);
+      EXPECT_EQ(view.Line(line), c.lines[i]) << "line " << i;
+      EXPECT_EQ(view.LineIndex(line), c.starts[i]) << "line " << i;
+      EXPECT_EQ(view.LineFromChar(c.starts[i]), line);
+    }
+    const int past = static_cast<int>(c.lines.size());
+    EXPECT_EQ(view.LineIndex(past), -1);
+    EXPECT_EQ(view.LineIndex(-1), -1);
+    EXPECT_EQ(view.Line(past), "");
+    EXPECT_EQ(view.Line(-1), "");
+  }
+}
+
+TEST(LogView, AppendLineFollowsTheFinalBreak) {
+  struct Case {
+    std::string before, after;
+    int caret;
+  };
+  const Case cases[] = {
+      {"", "[ EOF ]\r\n", 9},
+      {"a\r\n", "a\r\n[ EOF ]\r\n", 12},
+      {"a", "a\r\n[ EOF ]", 10},
+  };
+  for (const Case& c : cases) {
+    TLogView view;
+    view.SetText(c.before);
+    view.AppendLine("[ EOF ]");
+    EXPECT_EQ(view.Text(), c.after);
+    EXPECT_EQ(view.SelStart(), c.caret);
+    EXPECT_EQ(view.SelEnd(), c.caret);
+  }
+}
+
+TEST(LogView, LongLinesAreCutAtACharacterWithinTheLimit) {
+  testing_support::ScopedCodePage page(platform::kCodePageShiftJis);
+  TLogView view;
+  // "あ" is two bytes: 4,095 bytes of 'x' leave no room for the whole of the next one.
+  view.SetText(std::string(4095, 'x') + "\x82\xA0" + "tail");
+  EXPECT_EQ(view.Line(0), std::string(4095, 'x'));
+  view.SetText(std::string(4094, 'x') + "\x82\xA0" + "tail");
+  EXPECT_EQ(view.Line(0), std::string(4094, 'x') + "\x82\xA0");
+}
+
+TEST(LogView, SelectionPositionsStayOnCharacters) {
+  TLogView view;
+  view.SetText("a\r\n\xE3\x81\x82z");  // "あ" takes three bytes
+  view.SetSel(2, 2);                   // between CR and LF: the end of the line
+  EXPECT_EQ(view.SelStart(), 1);
+  view.SetSel(4, 5);  // inside "あ": its start
+  EXPECT_EQ(view.SelStart(), 3);
+  EXPECT_EQ(view.SelEnd(), 3);
+  view.SetSel(1, -1);  // a negative end selects to the end
+  EXPECT_EQ(view.SelStart(), 1);
+  EXPECT_EQ(view.SelEnd(), 7);
+  view.SetSel(-1, 0);  // a negative start only drops the selection
+  EXPECT_EQ(view.SelStart(), 7);
+  EXPECT_FALSE(view.HasSelection());
+}
+
+TEST(LogView, ScrollingStopsWhereTheLastLineIsInSight) {
+  Window w;
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\r\n";
+  w.view->SetText(text);
+  w.view->ScrollLineToTop(10);
+  EXPECT_EQ(w.view->FirstVisibleLine(), 10);
+  w.view->ScrollLineToTop(1000);
+  const int first = w.view->FirstVisibleLine();
+  EXPECT_LT(first, 100);
+  EXPECT_GT(first, 80);
+  // The caret is brought into sight.
+  w.view->SetSel(w.view->LineIndex(3), w.view->LineIndex(3));
+  EXPECT_EQ(w.view->FirstVisibleLine(), 3);
+}
+
+TEST(LogView, TypingEnterAndDeletingEditTheBytes) {
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("ab\r\ncd");
+  view.SetSel(2, 2);
+  Type(&view, QStringLiteral("X日"));
+  EXPECT_EQ(view.Text(), "abX\xE6\x97\xA5\r\ncd");
+  Press(&view, Qt::Key_Return);
+  EXPECT_EQ(view.Text(), "abX\xE6\x97\xA5\r\n\r\ncd");
+  Press(&view, Qt::Key_Backspace);  // the break goes as one
+  Press(&view, Qt::Key_Backspace);  // and the character as one
+  EXPECT_EQ(view.Text(), "abX\r\ncd");
+  Press(&view, Qt::Key_Delete);  // joins the lines
+  EXPECT_EQ(view.Text(), "abXcd");
+  Press(&view, Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(view.SelectedText(), "abX");
+  Type(&view, QStringLiteral("-"));
+  EXPECT_EQ(view.Text(), "-cd");
+  EXPECT_EQ(view.LineCount(), 1);
+}
+
+TEST(LogView, CaretKeysMoveAndExtend) {
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("one two\r\nthree");
+  view.SetSel(0, 0);
+  Press(&view, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(view.CaretPosition(), 4);  // the start of the next word
+  Press(&view, Qt::Key_End);
+  EXPECT_EQ(view.CaretPosition(), 7);
+  Press(&view, Qt::Key_Right);  // over the break
+  EXPECT_EQ(view.CaretPosition(), 9);
+  Press(&view, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(view.SelectedText(), "\r\n");
+  Press(&view, Qt::Key_Up);
+  EXPECT_EQ(view.LineFromChar(view.CaretPosition()), 0);
+  Press(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(view.CaretPosition(), 14);
+  Press(&view, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(view.CaretPosition(), 0);
+  EXPECT_FALSE(view.HasSelection());
+  Press(&view, Qt::Key_Down);
+  EXPECT_EQ(view.LineFromChar(view.CaretPosition()), 1);
+}
+
+TEST(LogView, TabMovesTheFocusOnAndEscapeStaysInTheView) {
+  Window w;
+  w.view->SetText("a");
+  ASSERT_TRUE(toolkit_testing::WaitUntil([&] { return w.view->hasFocus(); }));
+  Press(w.view, Qt::Key_Tab);
+  EXPECT_TRUE(toolkit_testing::WaitUntil([&] { return w.after->hasFocus(); }));
+  EXPECT_EQ(w.view->Text(), "a");
+
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(w.view, &escape);
+  EXPECT_TRUE(escape.isAccepted());
+}
+
+TEST(LogView, ClipboardKeysAndOneStepOfUndo) {
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("alpha beta");
+  view.SetSel(0, 5);
+  Press(&view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("alpha"));
+  Press(&view, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(view.Text(), " beta");
+  Press(&view, Qt::Key_End);
+  Press(&view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(view.Text(), " betaalpha");
+  Press(&view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view.Text(), " beta");
+  Press(&view, Qt::Key_Z, Qt::ControlModifier);  // undoing the undo puts it back
+  EXPECT_EQ(view.Text(), " betaalpha");
+  Press(&view, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view.SelectedText(), " betaalpha");
+
+  // Pasted breaks become CR LF; a reload drops the undo step.
+  QApplication::clipboard()->setText(QStringLiteral("x\ny\rz"));
+  Press(&view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(view.Text(), "x\r\ny\r\nz");
+  view.SetText("new");
+  EXPECT_FALSE(view.CanUndo());
+}
+
+TEST(LogView, TypedCharactersUndoTogether) {
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("log");
+  view.SetSel(3, 3);
+  Type(&view, QStringLiteral("abc"));
+  Press(&view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view.Text(), "log");
+}
+
+TEST(LogView, MouseClicksPlaceSelectWordsAndLines) {
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("first word\r\nsecond line");
+
+  Click(view, PointAt(view, 6));
+  EXPECT_EQ(view.CaretPosition(), 6);
+
+  // A drag selects.
+  Mouse(view, QEvent::MouseButtonPress, PointAt(view, 0));
+  Mouse(view, QEvent::MouseMove, PointAt(view, 5));
+  Mouse(view, QEvent::MouseButtonRelease, PointAt(view, 5));
+  EXPECT_EQ(view.SelectedText(), "first");
+
+  // A double click selects the word, a third click the line with its break.
+  const QPoint inWord = PointAt(view, 7);
+  Mouse(view, QEvent::MouseButtonPress, inWord);
+  Mouse(view, QEvent::MouseButtonRelease, inWord);
+  Mouse(view, QEvent::MouseButtonDblClick, inWord);
+  Mouse(view, QEvent::MouseButtonRelease, inWord);
+  EXPECT_EQ(view.SelectedText(), "word");
+  Mouse(view, QEvent::MouseButtonPress, inWord);
+  Mouse(view, QEvent::MouseButtonRelease, inWord);
+  EXPECT_EQ(view.SelectedText(), "first word\r\n");
+
+  // Shift extends from the caret.
+  Click(view, PointAt(view, 12));
+  Mouse(view, QEvent::MouseButtonPress, PointAt(view, 18), Qt::ShiftModifier);
+  Mouse(view, QEvent::MouseButtonRelease, PointAt(view, 18), Qt::ShiftModifier);
+  EXPECT_EQ(view.SelectedText(), "second");
+}
+
+TEST(LogView, WheelScrollsTheLines) {
+  Window w;
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line\r\n";
+  w.view->SetText(text);
+  const QPoint at(20, 20);
+  QWheelEvent wheel(QPointF(at), w.view->viewport()->mapToGlobal(QPointF(at)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w.view->viewport(), &wheel);
+  EXPECT_GT(w.view->FirstVisibleLine(), 0);
+}
+
+TEST(LogView, InputMethodComposesAndCommitsInTheCodePage) {
+  testing_support::ScopedCodePage page(platform::kCodePageShiftJis);
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("ab");
+  view.SetSel(1, 1);
+  QInputMethodEvent preedit(QStringLiteral("にほ"), {});
+  QApplication::sendEvent(&view, &preedit);
+  EXPECT_EQ(view.Text(), "ab");  // nothing is in the text before the commit
+  view.viewport()->repaint();
+
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("日本"));
+  QApplication::sendEvent(&view, &commit);
+  EXPECT_EQ(view.Text(), "a\x93\xFA\x96{b");
+  EXPECT_EQ(view.CaretPosition(), 5);
+
+  EXPECT_EQ(view.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("a日本b"));
+  EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+  const QRect caret = view.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_TRUE(view.rect().contains(caret.center()));
+}
+
+TEST(LogView, ContextMenuOffersTheEditCommands) {
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("menu text");
+  view.SetSel(0, 4);
+  QStringList seen;
+  std::vector<bool> enabled;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      seen << action->text().remove(u'&');
+      enabled.push_back(action->isEnabled());
+    }
+    // Delete removes the selection.
+    menu->actions().at(5)->trigger();
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(view.viewport(), &event);
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("Undo"), QStringLiteral("Cut"),
+                               QStringLiteral("Copy"), QStringLiteral("Paste"),
+                               QStringLiteral("Delete"), QStringLiteral("Select All")}));
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true, true,
+                                        !QApplication::clipboard()->text().isEmpty(), true, true}));
+  EXPECT_EQ(view.Text(), " text");
+}
+
+// Lines far longer than a screen are laid out piece by piece; clicks and the caret agree.
+TEST(LogView, VeryLongLineMapsClicksToTheCaret) {
+  Window w;
+  TLogView& view = *w.view;
+  std::string line;
+  for (int i = 0; i < 5000; ++i) line += "w" + std::to_string(i % 10);
+  view.SetText(line + "\r\nshort");
+  for (int position : {100, 9000, 9999}) {
+    view.SetSel(position, position);
+    view.viewport()->repaint();
+    const QPoint at = PointAt(view, position);
+    ASSERT_TRUE(view.viewport()->rect().contains(at)) << position;
+    Click(view, at);
+    EXPECT_EQ(view.CaretPosition(), position);
+  }
+  EXPECT_GT(view.horizontalScrollBar()->maximum(),
+            10000 * view.fontMetrics().averageCharWidth() / 2);
+}
+
+}  // namespace
+}  // namespace toolkit
