@@ -1,6 +1,7 @@
 #include "toolkit/ViewText.h"
 
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "platform/CodePage.h"
@@ -39,13 +40,42 @@ std::string LoadViewText(const std::string& path) {
   return text;
 }
 
+namespace {
+
+// Room behind a loaded text, so that the marker line and the user's typing fit without moving
+// the whole text to new memory.
+constexpr std::size_t kRoomBehind = 64 * 1024;
+
+// Gives the buffer room for `bytes` without the string's doubling growth: a big buffer gets
+// exactly what it needs. What the buffer held is of no more use.
+void MakeRoom(std::string& text, std::size_t bytes) {
+  if (text.capacity() >= bytes) return;
+  std::string fresh;
+  fresh.reserve(bytes);  // from empty, the request is what is allocated
+  text.swap(fresh);
+}
+
+}  // namespace
+
 void LoadViewText(const std::string& path, std::string& text) {
   try {
-    platform::ReadFileShared(path, text);
+    platform::SharedReadFile file(path);
+    if (file.SizeAtOpening() > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
+    MakeRoom(text, static_cast<std::size_t>(file.SizeAtOpening()) + kRoomBehind);
+    file.ReadAll(text);
     // The view ends at the first NUL, and what comes after it cannot change the line breaks
     // in front of it, so the line-break pass stops there too.
     if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    AdjustLineBreaksInPlace(text);
+    const std::size_t growth = LineBreakGrowth(text);
+    const std::size_t needed = text.size() + growth + kRoomBehind;
+    if (growth > 0 && text.capacity() < needed) {
+      std::string grown;
+      grown.reserve(needed);
+      AppendAdjustedLineBreaks(text, grown);
+      text.swap(grown);
+    } else {
+      AdjustLineBreaksInPlace(text, growth);
+    }
   } catch (const std::bad_alloc&) {
     ThrowMemoCapacityError();
   }

@@ -19,8 +19,8 @@
 #include "settings/IniFile.h"
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/FileStamps.h"
-#include "toolkit/LogView.h"
 #include "toolkit/Application.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/Timer.h"
 
@@ -217,6 +217,13 @@ TEST_F(FileFaultTest, FileGrowingWhileReadShowsConsistentBeginningsAndWriterIsUn
     const int count = window.memLog->LineCount();
     EXPECT_GE(count, lastCount);
     lastCount = count;
+    // A reload is quicker than the writer: the next one waits until the file has grown, so that
+    // the reloads meet the writing in progress rather than one state of it.
+    const auto before = std::filesystem::file_size(path);
+    for (int wait = 0; wait < 2000 && std::filesystem::file_size(path) == before; ++wait) {
+      const timespec pause{0, 1000000};
+      ::nanosleep(&pause, nullptr);
+    }
   }
   ASSERT_EQ(::write(stop[1], "x", 1), 1);
   int status = 0;

@@ -125,22 +125,29 @@ void GrowFromTheFront(std::string& text, std::size_t oldSize) {
 
 }  // namespace
 
-std::string AdjustLineBreaks(std::string_view text) {
-  std::string result;
-  result.reserve(text.size() + Growth(text));
+std::size_t LineBreakGrowth(std::string_view text) { return Growth(text); }
+
+void AppendAdjustedLineBreaks(std::string_view text, std::string& out) {
   std::size_t runStart = 0;
   ForEachLineEnd(text, [&](std::size_t pos, std::size_t length) {
-    result.append(text.data() + runStart, pos - runStart);
-    result += "\r\n";
+    out.append(text.data() + runStart, pos - runStart);
+    out += "\r\n";
     runStart = pos + length;
   });
   // A lead byte as the very last byte stays as it is.
-  result.append(text.data() + runStart, text.size() - runStart);
+  out.append(text.data() + runStart, text.size() - runStart);
+}
+
+std::string AdjustLineBreaks(std::string_view text) {
+  std::string result;
+  result.reserve(text.size() + Growth(text));
+  AppendAdjustedLineBreaks(text, result);
   return result;
 }
 
-void AdjustLineBreaksInPlace(std::string& text) {
-  const std::size_t growth = Growth(text);
+void AdjustLineBreaksInPlace(std::string& text) { AdjustLineBreaksInPlace(text, Growth(text)); }
+
+void AdjustLineBreaksInPlace(std::string& text, std::size_t growth) {
   if (growth == 0) return;
   const std::size_t oldSize = text.size();
   text.resize(oldSize + growth);

@@ -94,10 +94,14 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   }
   const auto insertAt = starts_.erase(first, last);
   starts_.insert(insertAt, fresh.begin(), fresh.end());
-  // Typing within a line only lengthens it; anything else may have shortened the longest line.
+  // Typing within a line only lengthens it, and so does anything added at the end; anything
+  // else may have shortened the longest line.
+  const bool atEnd = to == from && from + bytes.size() == Size();
   const bool withinLine = to == from && bytes.find_first_of("\r\n") == std::string_view::npos &&
                           (from == 0 || At(from - 1) != '\r');
-  if (withinLine) {
+  if (atEnd) {
+    UpdateLongest(LineOf(from == 0 ? 0 : from - 1), LineCount() - 1);
+  } else if (withinLine) {
     UpdateLongest(LineOf(from), LineOf(from));
   } else {
     RecomputeLongest();
@@ -158,10 +162,22 @@ void TextStore::MoveGap(std::size_t pos) {
 
 void TextStore::EnsureGap(std::size_t bytes) {
   if (gapLength_ >= bytes) return;
-  const std::size_t grow = std::max({bytes - gapLength_, kMinimumGap, Size() / 16});
   const std::size_t tail = buffer_.size() - gapStart_ - gapLength_;
-  // resize keeps the memory when the capacity allows, and writes only the new bytes.
-  buffer_.resize(buffer_.size() + grow);
+  const std::size_t spare = buffer_.capacity() - buffer_.size();
+  std::size_t grow = bytes - gapLength_;
+  if (spare >= grow) {
+    // The memory behind the text serves first.
+    grow = std::max(grow, std::min(spare, kMinimumGap));
+    buffer_.resize(buffer_.size() + grow);
+  } else {
+    // New memory of exactly the size wanted: the string's own growth would double a big text.
+    grow = std::max({grow, kMinimumGap, Size() / 16});
+    std::string bigger;
+    bigger.reserve(buffer_.size() + grow);
+    bigger.append(buffer_.data(), buffer_.size());
+    bigger.resize(buffer_.size() + grow);
+    buffer_.swap(bigger);
+  }
   char* data = buffer_.data();
   std::memmove(data + buffer_.size() - tail, data + gapStart_ + gapLength_, tail);
   gapLength_ += grow;
