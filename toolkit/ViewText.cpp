@@ -46,12 +46,13 @@ namespace {
 // the whole text to new memory.
 constexpr std::size_t kRoomBehind = 64 * 1024;
 
-// Gives the buffer room for `bytes` without the string's doubling growth: a big buffer gets
-// exactly what it needs. What the buffer held is of no more use.
+// Gives the buffer room for `bytes` without the string's doubling growth: a big buffer gets what
+// it needs and a sixteenth more, so that the next loads of a growing log fit in it as well.
+// What the buffer held is of no more use.
 void MakeRoom(std::string& text, std::size_t bytes) {
   if (text.capacity() >= bytes) return;
   std::string fresh;
-  fresh.reserve(bytes);  // from empty, the request is what is allocated
+  fresh.reserve(bytes + bytes / 16);  // from empty, the request is what is allocated
   text.swap(fresh);
 }
 
@@ -70,7 +71,7 @@ void LoadViewText(const std::string& path, std::string& text) {
     const std::size_t needed = text.size() + growth + kRoomBehind;
     if (growth > 0 && text.capacity() < needed) {
       std::string grown;
-      grown.reserve(needed);
+      MakeRoom(grown, needed);
       AppendAdjustedLineBreaks(text, grown);
       text.swap(grown);
     } else {

@@ -19,8 +19,11 @@
 
 #include "platform/CodePage.h"
 #include "tests/support/ScopedCodePage.h"
+#include "tests/support/TempDir.h"
 #include "tests/toolkit/EventWaiting.h"
 #include "toolkit/AnsiQt.h"
+#include "toolkit/ViewText.h"
+#include "toolkit/core/LineBreaks.h"
 
 namespace toolkit {
 namespace {
@@ -153,6 +156,35 @@ TEST(LogView, LongLinesAreCutAtACharacterWithinTheLimit) {
   EXPECT_EQ(view.Line(0), std::string(4095, 'x'));
   view.SetText(std::string(4094, 'x') + "\x82\xA0" + "tail");
   EXPECT_EQ(view.Line(0), std::string(4094, 'x') + "\x82\xA0");
+}
+
+// A followed log is read into the memory of the text before last, whatever its line ends, and
+// the marker line fits behind it: no reload allocates a big buffer anew.
+TEST(LogView, GrowingLogTakesTurnsWithTwoBuffers) {
+  for (const std::string ending : {"\n", "\r\n"}) {
+    testing_support::TempDir dir;
+    std::string content;
+    for (int i = 0; i < 2000; ++i) content += "line " + std::to_string(i) + ending;
+    const std::string path = dir.Write("log.txt", content);
+    TLogView view;
+    std::vector<const char*> memories;
+    for (int round = 0; round < 6; ++round) {
+      content += "more " + std::to_string(round) + ending;
+      dir.Write("log.txt", content);
+      std::string text = view.TakeSpareBuffer();
+      LoadViewText(path, text);
+      memories.push_back(text.data());
+      view.ReplaceText(std::move(text));
+      view.AppendLine("[ EOF ]");
+      EXPECT_EQ(view.Text(), AdjustLineBreaks(content) + "[ EOF ]\r\n");
+      if (round >= 1) {
+        EXPECT_TRUE(view.LastReplacementRewroteEnd()) << round;
+      }
+      if (round >= 3) {
+        EXPECT_EQ(memories[round], memories[round - 2]) << round;
+      }
+    }
+  }
 }
 
 TEST(LogView, SelectionPositionsStayOnCharacters) {
