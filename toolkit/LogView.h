@@ -187,6 +187,7 @@ class TLogView : public QAbstractScrollArea {
   int LineHeight() const;
   int PageLines() const;
   void UpdateScrollBars();
+  void WidenWhenLinesWereWider();
   void EnsureCaretVisible();
   void RestartBlink();
   void ShowContextMenu(QPoint globalPos);

@@ -169,9 +169,19 @@ void TLogView::paintEvent(QPaintEvent* event) {
       }
     }
   }
+  WidenWhenLinesWereWider();
 }
 
 int TLogView::PieceCount(int line) const { return layouts_->PieceCount(line); }
+
+void TLogView::WidenWhenLinesWereWider() {
+  // A line laid out for the first time may be wider than the extent estimated from its bytes.
+  const int visible = std::max(1, viewport()->width() - 2 * kMargin);
+  if (ContentWidth() + 2 - visible > horizontalScrollBar()->maximum()) {
+    QMetaObject::invokeMethod(
+        this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
+  }
+}
 
 void TLogView::focusInEvent(QFocusEvent* event) {
   RestartBlink();

@@ -410,6 +410,20 @@ TEST(LogView, ContextMenuOffersTheEditCommands) {
   EXPECT_EQ(view.Text(), " text");
 }
 
+// The extent is first estimated from the bytes; a line of wide letters, once painted, can be
+// scrolled to its end all the same.
+TEST(LogView, WideLinesWidenTheScrollRangeOnceShown) {
+  Window w;
+  TLogView& view = *w.view;
+  const std::string line(300, 'W');
+  view.SetText(line);
+  view.viewport()->repaint();
+  QApplication::processEvents();
+  const int lineWidth = view.fontMetrics().horizontalAdvance(QString(300, u'W'));
+  const int visible = view.viewport()->width();
+  EXPECT_GE(view.horizontalScrollBar()->maximum() + visible, lineWidth);
+}
+
 // Lines far longer than a screen are laid out piece by piece; clicks and the caret agree.
 TEST(LogView, VeryLongLineMapsClicksToTheCaret) {
   Window w;
