@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/CodePage.h"
 
 namespace toolkit {
@@ -25,6 +29,26 @@ std::size_t FindBackward(std::string_view text, char c, std::size_t end) {
                         : kNone;
 }
 
+// The first position from `pos` on that holds a CR, an LF or a byte of 0x80 or more (a lead byte
+// is always one of these), or where fewer than 16 bytes are left: the bytes skipped need no
+// closer look.
+std::size_t SkipPlainAscii(std::string_view text, std::size_t pos) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (pos + 16 <= text.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf));
+    // The sign bit of each byte marks 0x80 and above.
+    const int mask = _mm_movemask_epi8(_mm_or_si128(breaks, block));
+    if (mask != 0)
+      return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    pos += 16;
+  }
+#endif
+  return pos;
+}
+
 // Calls visit(position, length) for every line end from the front: length 2 for CR LF, 1 for a
 // lone CR or LF.
 template <typename Visit>
@@ -32,6 +56,8 @@ void ForEachLineEnd(std::string_view text, Visit visit) {
   if (platform::ActiveCodePage() == platform::kCodePageShiftJis) {
     std::size_t pos = 0;
     while (pos < text.size()) {
+      pos = SkipPlainAscii(text, pos);
+      if (pos >= text.size()) break;
       const char c = text[pos];
       if (c == '\r' || c == '\n') {
         const std::size_t length =
