@@ -13,6 +13,7 @@
 
 #include "platform/CodePage.h"
 #include "tests/app/ViewerFixture.h"
+#include "tests/support/LogPieces.h"
 #include "tests/support/ScopedCodePage.h"
 #include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
@@ -79,31 +80,6 @@ std::string Describe(const ViewState& s) {
   return out.str();
 }
 
-// Pieces a log grows by: plain lines, every kind of break, blanks, NULs, and characters that
-// may be cut in two by the end of a write.
-std::vector<std::string> Pieces(unsigned codePage) {
-  std::vector<std::string> pieces = {
-      "line of a log with some words",
-      "\r\n",
-      "\n",
-      "\r",
-      "\n\r",
-      " \t ",
-      std::string(1, '\0'),
-      std::string(300, 'w'),
-      "x",
-      "\x01\x1f",
-  };
-  if (codePage == platform::kCodePageShiftJis) {
-    pieces.insert(pieces.end(),
-                  {"\x83\x65\x83\x58\x83\x67", "\x83", "\x65", "\x82\xa0\r", "\x83\n", "\x81"});
-  } else {
-    pieces.insert(pieces.end(),
-                  {"\xE3\x83\x86\xE3\x82\xB9", "\xE3", "\x83", "\x86", "\xC3", "\xA9", "\xFF"});
-  }
-  return pieces;
-}
-
 // Characters written in two parts: the first write ends inside the character.
 std::vector<std::pair<std::string, std::string>> SplitCharacters(unsigned codePage) {
   if (codePage == platform::kCodePageShiftJis) {
@@ -124,7 +100,7 @@ class ReloadEquivalenceTest : public ViewerTest {
     const auto below = [&](std::size_t n) {
       return n == 0 ? std::size_t{0} : std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
     };
-    const std::vector<std::string> pieces = Pieces(codePage);
+    const std::vector<std::string> pieces = testing_support::LogPieces(codePage);
     const auto splits = SplitCharacters(codePage);
     std::string pendingRest;  // the rest of a character whose start was written last
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "tests/support/KeyPresses.h"
+#include "tests/support/LogPieces.h"
 #include "tests/support/ScopedCodePage.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/LogView.h"
@@ -26,6 +28,7 @@
 
 namespace {
 
+using testing_support::PressKey;
 using toolkit::TLogView;
 using toolkit::TMemo;
 
@@ -184,36 +187,13 @@ Seen SeenIn(Pane<TLogView>& pane) {
           view.viewport()->height()};
 }
 
-void Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-           const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(widget, &release);
-}
-
-// Pieces a log grows by: lines, every kind of break, blanks, NULs and characters cut in two.
-std::vector<std::string> Pieces(unsigned codePage) {
-  std::vector<std::string> pieces = {
-      "line of a log with some words", "\r\n", "\n", "\r", "\n\r", " \t ", std::string(1, '\0'),
-      std::string(300, 'w'),           "x"};
-  if (codePage == platform::kCodePageShiftJis) {
-    pieces.insert(pieces.end(),
-                  {"\x83\x65\x83\x58\x83\x67", "\x83", "\x65", "\x82\xa0\r", "\x83\n"});
-  } else {
-    pieces.insert(pieces.end(), {"\xE3\x83\x86\xE3\x82\xB9", "\xE3", "\x83\x86", "\xC3", "\xA9",
-                                 "\xF0\x9F\x98\x80", "\xFF"});
-  }
-  return pieces;
-}
-
 void RunAgainstTheOracle(unsigned codePage, unsigned seed, int steps) {
   testing_support::ScopedCodePage page(codePage);
   std::mt19937 random(seed);
   const auto below = [&](std::size_t n) {
     return n == 0 ? std::size_t{0} : std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
   };
-  const std::vector<std::string> pieces = Pieces(codePage);
+  const std::vector<std::string> pieces = testing_support::LogPieces(codePage);
   Pane<TMemo> oracle;
   Pane<TLogView> view;
   QWidget elsewhere;
@@ -269,7 +249,7 @@ void RunAgainstTheOracle(unsigned codePage, unsigned seed, int steps) {
       // A digit never completes a double-byte character left open before the caret.
       const QString text = key == Qt::Key_A ? QStringLiteral("0") : QString();
       for (QWidget* w : {static_cast<QWidget*>(oracle.log), static_cast<QWidget*>(view.log)}) {
-        Press(w, key, Qt::NoModifier, text);
+        PressKey(w, key, Qt::NoModifier, text);
       }
       note = "key " + std::to_string(key);
     } else if (action == 14) {  // the caret moved by keys
@@ -278,8 +258,8 @@ void RunAgainstTheOracle(unsigned codePage, unsigned seed, int steps) {
       const Qt::KeyboardModifiers modifiers =
           (below(2) ? Qt::ShiftModifier : Qt::NoModifier) |
           (below(3) == 0 ? Qt::ControlModifier : Qt::NoModifier);
-      Press(oracle.log, key, modifiers);
-      Press(view.log, key, modifiers);
+      PressKey(oracle.log, key, modifiers);
+      PressKey(view.log, key, modifiers);
       note = "move " + std::to_string(key);
     } else if (action == 15) {
       elsewhere.activateWindow();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "tests/support/KeyPresses.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/EventWaiting.h"
@@ -29,17 +30,10 @@ namespace toolkit {
 namespace {
 
 using namespace std::string_literals;
-
-void Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-           const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(widget, &release);
-}
+using testing_support::PressKey;
 
 void Type(QWidget* widget, const QString& text) {
-  for (const QChar c : text) Press(widget, 0, Qt::NoModifier, QString(c));
+  for (const QChar c : text) PressKey(widget, 0, Qt::NoModifier, QString(c));
 }
 
 void Mouse(TLogView& view, QEvent::Type type, QPoint at,
@@ -226,14 +220,14 @@ TEST(LogView, TypingEnterAndDeletingEditTheBytes) {
   view.SetSel(2, 2);
   Type(&view, QStringLiteral("X日"));
   EXPECT_EQ(view.Text(), "abX\xE6\x97\xA5\r\ncd");
-  Press(&view, Qt::Key_Return);
+  PressKey(&view, Qt::Key_Return);
   EXPECT_EQ(view.Text(), "abX\xE6\x97\xA5\r\n\r\ncd");
-  Press(&view, Qt::Key_Backspace);  // the break goes as one
-  Press(&view, Qt::Key_Backspace);  // and the character as one
+  PressKey(&view, Qt::Key_Backspace);  // the break goes as one
+  PressKey(&view, Qt::Key_Backspace);  // and the character as one
   EXPECT_EQ(view.Text(), "abX\r\ncd");
-  Press(&view, Qt::Key_Delete);  // joins the lines
+  PressKey(&view, Qt::Key_Delete);  // joins the lines
   EXPECT_EQ(view.Text(), "abXcd");
-  Press(&view, Qt::Key_Home, Qt::ShiftModifier);
+  PressKey(&view, Qt::Key_Home, Qt::ShiftModifier);
   EXPECT_EQ(view.SelectedText(), "abX");
   Type(&view, QStringLiteral("-"));
   EXPECT_EQ(view.Text(), "-cd");
@@ -245,22 +239,22 @@ TEST(LogView, CaretKeysMoveAndExtend) {
   TLogView& view = *w.view;
   view.SetText("one two\r\nthree");
   view.SetSel(0, 0);
-  Press(&view, Qt::Key_Right, Qt::ControlModifier);
+  PressKey(&view, Qt::Key_Right, Qt::ControlModifier);
   EXPECT_EQ(view.CaretPosition(), 4);  // the start of the next word
-  Press(&view, Qt::Key_End);
+  PressKey(&view, Qt::Key_End);
   EXPECT_EQ(view.CaretPosition(), 7);
-  Press(&view, Qt::Key_Right);  // over the break
+  PressKey(&view, Qt::Key_Right);  // over the break
   EXPECT_EQ(view.CaretPosition(), 9);
-  Press(&view, Qt::Key_Left, Qt::ShiftModifier);
+  PressKey(&view, Qt::Key_Left, Qt::ShiftModifier);
   EXPECT_EQ(view.SelectedText(), "\r\n");
-  Press(&view, Qt::Key_Up);
+  PressKey(&view, Qt::Key_Up);
   EXPECT_EQ(view.LineFromChar(view.CaretPosition()), 0);
-  Press(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  PressKey(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(view.CaretPosition(), 14);
-  Press(&view, Qt::Key_Home, Qt::ControlModifier);
+  PressKey(&view, Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(view.CaretPosition(), 0);
   EXPECT_FALSE(view.HasSelection());
-  Press(&view, Qt::Key_Down);
+  PressKey(&view, Qt::Key_Down);
   EXPECT_EQ(view.LineFromChar(view.CaretPosition()), 1);
 }
 
@@ -268,7 +262,7 @@ TEST(LogView, TabMovesTheFocusOnAndEscapeStaysInTheView) {
   Window w;
   w.view->SetText("a");
   ASSERT_TRUE(toolkit_testing::WaitUntil([&] { return w.view->hasFocus(); }));
-  Press(w.view, Qt::Key_Tab);
+  PressKey(w.view, Qt::Key_Tab);
   EXPECT_TRUE(toolkit_testing::WaitUntil([&] { return w.after->hasFocus(); }));
   EXPECT_EQ(w.view->Text(), "a");
 
@@ -282,23 +276,23 @@ TEST(LogView, ClipboardKeysAndOneStepOfUndo) {
   TLogView& view = *w.view;
   view.SetText("alpha beta");
   view.SetSel(0, 5);
-  Press(&view, Qt::Key_C, Qt::ControlModifier);
+  PressKey(&view, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("alpha"));
-  Press(&view, Qt::Key_X, Qt::ControlModifier);
+  PressKey(&view, Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(view.Text(), " beta");
-  Press(&view, Qt::Key_End);
-  Press(&view, Qt::Key_V, Qt::ControlModifier);
+  PressKey(&view, Qt::Key_End);
+  PressKey(&view, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(view.Text(), " betaalpha");
-  Press(&view, Qt::Key_Z, Qt::ControlModifier);
+  PressKey(&view, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(view.Text(), " beta");
-  Press(&view, Qt::Key_Z, Qt::ControlModifier);  // undoing the undo puts it back
+  PressKey(&view, Qt::Key_Z, Qt::ControlModifier);  // undoing the undo puts it back
   EXPECT_EQ(view.Text(), " betaalpha");
-  Press(&view, Qt::Key_A, Qt::ControlModifier);
+  PressKey(&view, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(view.SelectedText(), " betaalpha");
 
   // Pasted breaks become CR LF; a reload drops the undo step.
   QApplication::clipboard()->setText(QStringLiteral("x\ny\rz"));
-  Press(&view, Qt::Key_V, Qt::ControlModifier);
+  PressKey(&view, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(view.Text(), "x\r\ny\r\nz");
   view.SetText("new");
   EXPECT_FALSE(view.CanUndo());
@@ -310,7 +304,7 @@ TEST(LogView, TypedCharactersUndoTogether) {
   view.SetText("log");
   view.SetSel(3, 3);
   Type(&view, QStringLiteral("abc"));
-  Press(&view, Qt::Key_Z, Qt::ControlModifier);
+  PressKey(&view, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(view.Text(), "log");
 }
 
