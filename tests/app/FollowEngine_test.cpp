@@ -11,8 +11,9 @@
 #include "platform/FileAge.h"
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/FileStamps.h"
-#include "toolkit/LogView.h"
+#include "tests/toolkit/EventWaiting.h"
 #include "toolkit/Application.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/Timer.h"
 
@@ -54,16 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
     Policies, LoadTest,
     ::testing::Values(
         LoadCase{"Empty", "", cpAlwaysTop, "[ EOF ]\r\n", "\r\n", 1},
-        LoadCase{"TwoLinesWithBreak", "a\r\nb\r\n", cpAlwaysTop, "a\r\nb\r\n[ EOF ]\r\n",
-                 "b\r\n", 3},
+        LoadCase{"TwoLinesWithBreak", "a\r\nb\r\n", cpAlwaysTop, "a\r\nb\r\n[ EOF ]\r\n", "b\r\n",
+                 3},
         LoadCase{"TwoLinesWithoutBreak", "a\r\nb", cpAlwaysTop, "a\r\nb\r\n[ EOF ]", "b\r\n", 3},
         LoadCase{"BlankLastLine", "a\r\n\r\n", cpAlwaysTop, "a\r\n\r\n[ EOF ]\r\n", "\r\n", 3},
-        LoadCase{"BlankLastLineStripped", "a\r\n\r\n", cpAlwaysBottom, "a\r\n[ EOF ]", "a\r\n",
-                 2},
+        LoadCase{"BlankLastLineStripped", "a\r\n\r\n", cpAlwaysBottom, "a\r\n[ EOF ]", "a\r\n", 2},
         LoadCase{"IndentAndBlanksStripped", "\r\n  \tfirst  line\r\nlast \t\r\n\r\n",
                  cpAlwaysBottom, "first  line\r\nlast\r\n[ EOF ]", "last\r\n", 3},
-        LoadCase{"OnlyBlanksStripToNothing", " \r\n\t\r\n", cpAlwaysBottom, "[ EOF ]\r\n",
-                 "\r\n", 1},
+        LoadCase{"OnlyBlanksStripToNothing", " \r\n\t\r\n", cpAlwaysBottom, "[ EOF ]\r\n", "\r\n",
+                 1},
         LoadCase{"LoneCrAndLf", "a\rb\nc", cpAlwaysTop, "a\r\nb\r\nc\r\n[ EOF ]", "c\r\n", 4},
         LoadCase{"NulEndsText", std::string("ab\r\ncd\0ef\r\ngh", 13), cpAlwaysTop,
                  "ab\r\ncd\r\n[ EOF ]", "cd\r\n", 3},
@@ -93,13 +93,16 @@ std::string NumberedLines(int count) {
 
 TEST_F(ViewerTest, FixKeepsTheCaretLineAndScrollsTheLineAboveToTheTop) {
   T_Vemtra& window = Window();
+  window.activateWindow();
+  ASSERT_TRUE(toolkit_testing::WaitUntil([&] { return window.isActiveWindow(); }));
+  window.bbtnRefresh->setFocus();
   window.FCursorPos = cpFix;
   const std::string path = WriteLog("fix.log", NumberedLines(200));
   window.OpenLogFile(path);
-  // Opened into an empty view: caret line 0, the view from the first line.
+  // Opened into an empty view: caret line 0, the view from the first line, the focus there.
   EXPECT_EQ(window.memLog->SelStart(), 0);
   EXPECT_EQ(window.memLog->FirstVisibleLine(), 0);
-  EXPECT_TRUE(window.memLog->hasFocus() || !window.isActiveWindow());
+  EXPECT_TRUE(window.memLog->hasFocus());
 
   window.memLog->SetSel(window.memLog->LineIndex(10) + 3, window.memLog->LineIndex(10) + 3);
   WriteLog("fix.log", NumberedLines(300));

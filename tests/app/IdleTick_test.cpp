@@ -51,8 +51,11 @@ TEST_F(IdleTickTest, AnUnchangedFileCostsNoAllocation) {
   std::string log;
   for (int i = 0; i < 2000; ++i) log += "line " + std::to_string(i) + "\r\n";
   window.OpenLogFile(WriteLog("idle.log", log));
-  const std::string before = window.memLog->Text();
   window.TimerTimer();  // the first tick sets the period; later ones find nothing to do
+  // A reload would replace what the user typed: its staying shows that no tick reloaded.
+  window.memLog->SetSel(0, 0);
+  window.memLog->InsertText("typed ");
+  const std::string before = window.memLog->Text();
 
   // The counter itself must see allocations, or zero below would prove nothing.
   counting = true;

@@ -72,17 +72,18 @@ TEST(Guard, ShowsTheErrorBoxAfterTheHandlerReturnedAndGoesOn) {
   const int boxesBefore = application.ErrorBoxesShown();
   BoxCloser closer;
 
-  bool afterThrowRan = false;
-  application.Guard([&] {
+  // The steps before the failing one stay done, and the error does not leave the guard.
+  bool stepBeforeRan = false;
+  EXPECT_NO_THROW(application.Guard([&] {
+    stepBeforeRan = true;
     throw Exception("ファイルがありません");
-    afterThrowRan = true;  // never reached
-  });
+  }));
+  EXPECT_TRUE(stepBeforeRan);
   // Nothing is shown from inside the failing handler.
   EXPECT_EQ(application.ErrorBoxesShown(), boxesBefore);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   ASSERT_TRUE(WaitUntil([&] { return closer.seen.size() == 1; }));
-  EXPECT_FALSE(afterThrowRan);
   EXPECT_EQ(application.ErrorBoxesShown(), boxesBefore + 1);
   const SeenBox& box = closer.seen.front();
   EXPECT_EQ(box.title, QStringLiteral("MIRO FEN Vemtra"));

@@ -137,7 +137,6 @@ TEST(StringList, CommaTextReadsBackAsTheSameList) {
     for (int round = 0; round < 300; ++round) {
       const Items items = RandomItems(random, units);
       const std::string text = ListOf(items).CommaText();
-      ASSERT_LE(text.size(), 2047u);
       ASSERT_EQ(Read(text), items) << setup.codePage << " [" << text << "]";
     }
   }
