@@ -64,7 +64,8 @@ TEST_F(ViewerTest, ReadsPreferencesWhenShown) {
 
 TEST_F(ViewerTest, RefreshPeriodMultipliesInThirtyTwoBits) {
   Dir().Write("Vemtra.ini", "[APP]\r\nREFRESH=2147484\r\n");
-  EXPECT_EQ(Window().FRefreshMs, static_cast<std::int32_t>(2147484000u));
+  // 2,147,484,000 does not fit: it wraps to 2,147,484,000 - 2^32.
+  EXPECT_EQ(Window().FRefreshMs, -2147483296);
 }
 
 TEST_F(ViewerTest, StopAndRestartFollowTheEnablingTable) {

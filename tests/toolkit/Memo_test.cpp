@@ -114,13 +114,13 @@ TEST(Memo, AppendLineFollowsTheLineBreakAtTheEnd) {
     std::string before;
     std::string after;
     int lineCount;
-    bool caretAtEnd;  // otherwise at the start of the final empty line
+    int caret;  // in the document's positions, where a break counts one
   };
   const Case cases[] = {
-      {"", "[ EOF ]\r\n", 1, false},
-      {"a\r\nb\r\n", "a\r\nb\r\n[ EOF ]\r\n", 3, false},
-      {"a\r\nb", "a\r\nb\r\n[ EOF ]", 3, true},
-      {"a\r\n\r\n", "a\r\n\r\n[ EOF ]\r\n", 3, false},
+      {"", "[ EOF ]\r\n", 1, 8},
+      {"a\r\nb\r\n", "a\r\nb\r\n[ EOF ]\r\n", 3, 12},
+      {"a\r\nb", "a\r\nb\r\n[ EOF ]", 3, 11},
+      {"a\r\n\r\n", "a\r\n\r\n[ EOF ]\r\n", 3, 11},
   };
   TMemo memo;
   for (const Case& c : cases) {
@@ -129,9 +129,7 @@ TEST(Memo, AppendLineFollowsTheLineBreakAtTheEnd) {
     EXPECT_EQ(memo.Text(), c.after) << c.before;
     EXPECT_EQ(memo.LineCount(), c.lineCount) << c.before;
     EXPECT_EQ(memo.Line(c.lineCount - 1), "[ EOF ]") << c.before;
-    const int expectedCaret =
-        c.caretAtEnd ? memo.document()->characterCount() - 1 : memo.LineIndex(memo.LineCount());
-    EXPECT_EQ(memo.SelStart(), expectedCaret) << c.before;
+    EXPECT_EQ(memo.SelStart(), c.caret) << c.before;
     EXPECT_FALSE(memo.textCursor().hasSelection());
   }
 }
