@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -99,54 +99,41 @@ void CheckIntact(const std::string& path, const std::vector<std::string>& allowe
   EXPECT_EQ(ReadAll(path).rfind(kOtherLines, 0), 0u);
 }
 
-// A writer killed at any moment leaves the old file or the new one, never a mix: the child
-// writes the key over and over, alternating two values, and is killed after a random number of
-// writes plus a random moment within the next.
-TEST(IniFaults, WriterKilledAtRandomMomentsLeavesOldOrNewValue) {
+// A writer killed in the middle of writing the new file leaves the old one whole. The writer
+// runs with a file size limit below the new file's size, so the system kills it (SIGXFSZ) in
+// the middle of that write, every time.
+TEST(IniFaults, WriterKilledInTheMiddleOfAWriteLeavesTheOldFile) {
   TempDir dir;
   const std::string path = dir.Write("Vemtra.ini", kOtherLines);
-  // Large values make each write take long enough to be hit in the middle.
   const std::vector<std::string> values = {std::string(2000, 'a'), std::string(2000, 'b')};
   TIniFile(path).WriteString("HISTORY", "LIST", values[0]);
+  const std::string before = ReadAll(path);
 
-  std::mt19937 random(20240501);
-  int interruptedWrites = 0;
-  for (int round = 0; round < 40; ++round) {
-    int progress[2];
-    ASSERT_EQ(::pipe(progress), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-      ::close(progress[0]);
-      for (unsigned n = 0;; ++n) {
-        TIniFile(path).WriteString("HISTORY", "LIST", values[n % 2]);
-        if (::write(progress[1], "w", 1) != 1) ::_exit(1);
-      }
-    }
-    ::close(progress[1]);
-    const int writesBeforeKill = static_cast<int>(random() % 3);
-    char byte;
-    for (int i = 0; i < writesBeforeKill; ++i) ASSERT_EQ(::read(progress[0], &byte, 1), 1);
-    // A moment within the next write: spinning a random number of steps, not waiting a time.
-    [[maybe_unused]] volatile unsigned spun = 0;
-    for (unsigned spin = random() % 200000; spin > 0; --spin) spun = spin;
-    ASSERT_EQ(::kill(writer, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    ::close(progress[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
-
-    CheckIntact(path, values);
-    // A temporary file left beside the INI file is what a write cut short leaves.
-    for (const std::string& name : NamesIn(dir.Path())) {
-      if (name == "Vemtra.ini") continue;
-      EXPECT_EQ(name.rfind(".Vemtra.ini-", 0), 0u) << name;
-      ++interruptedWrites;
-      std::filesystem::remove(dir.File(name));
-    }
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const rlimit limit{1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    TIniFile(path).WriteString("HISTORY", "LIST", values[1]);
+    ::_exit(0);  // not reached: the write passes the limit
   }
-  // How many kills landed between the temporary file's creation and its rename.
-  RecordProperty("interruptedWrites", interruptedWrites);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not stopped by the limit";
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+  EXPECT_EQ(ReadAll(path), before);
+  CheckIntact(path, {values[0]});
+  // The temporary file it was writing stays beside the INI file, cut at the limit.
+  std::vector<std::string> leftovers;
+  for (const std::string& name : NamesIn(dir.Path())) {
+    if (name != "Vemtra.ini") leftovers.push_back(name);
+  }
+  ASSERT_EQ(leftovers.size(), 1u);
+  EXPECT_EQ(leftovers[0].rfind(".Vemtra.ini-", 0), 0u) << leftovers[0];
+  EXPECT_EQ(std::filesystem::file_size(dir.File(leftovers[0])), 1024u);
 }
 
 // A file system that fills up while the new file is written: the write error, and the old
