@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs in fuzz-smoke.
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test deps build build-asan build-fuzz test-dev test-asan fuzz-smoke clean
+.PHONY: run test deps build build-asan build-fuzz test-dev test-asan fuzz-smoke package clean
 
 run: build
 	./build/dev/app/vemtra
@@ -39,6 +39,10 @@ build-fuzz: deps
 
 fuzz-smoke: build-fuzz
 	./fuzz/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+# The Debian package, in build/dev/packages.
+package: build
+	cd build/dev && cpack -G DEB
 
 clean:
 	rm -rf build

@@ -118,7 +118,8 @@ class T_Vemtra : public QMainWindow {
   void SaveHistory();
   void AddToHistory(const std::string& name);
 
-  // The history file: named after the executable, in its folder.
+  // The history file written: named after the executable, beside it or, when the user cannot
+  // write there, in the user's state folder (see HistoryLocation).
   static std::string HistoryFileName();
 
  protected:

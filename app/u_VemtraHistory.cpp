@@ -5,8 +5,10 @@
 #include <QMenu>
 #include <string>
 
+#include "app/HistoryLocation.h"
 #include "app/u_Vemtra.h"
 #include "platform/FileNames.h"
+#include "platform/FolderAccess.h"
 #include "platform/ProcessPaths.h"
 #include "settings/IniFile.h"
 #include "toolkit/AnsiQt.h"
@@ -26,16 +28,19 @@ QString EscapeMnemonics(QString text) { return text.replace(QLatin1Char('&'), QS
 }  // namespace
 
 std::string T_Vemtra::HistoryFileName() {
-  return platform::ChangeFileExt(platform::ExecutablePath(), ".ini");
+  return HistoryLocationFor(platform::ExecutablePath()).writeTo;
 }
 
 void T_Vemtra::LoadHistory() {
-  const TIniFile ini(HistoryFileName());
+  const TIniFile ini(HistoryLocationFor(platform::ExecutablePath()).readFrom);
   FHistory->SetCommaText(ini.ReadString(kSection, kKey, ""));
 }
 
 void T_Vemtra::SaveHistory() {
-  TIniFile ini(HistoryFileName());
+  const std::string fileName = HistoryFileName();
+  // The per-user folder may not exist yet; if it cannot be made, the write below reports it.
+  platform::CreateFolders(platform::ParentFolder(fileName));
+  TIniFile ini(fileName);
   ini.WriteString(kSection, kKey, FHistory->CommaText());
 }
 

@@ -13,6 +13,15 @@ function(vemtra_read_version_number out description)
   set(${out} "${number}" PARENT_SCOPE)
 endfunction()
 
+# vemtra_read_release_date(<out-var> <description>)
+# The "Date" of the description's [Version] section (YYYY-MM-DD), for the package metadata.
+function(vemtra_read_release_date out description)
+  file(STRINGS "${description}" lines REGEX "^[ \t]*Date[ \t]*=")
+  list(GET lines 0 line)
+  string(REGEX REPLACE "^[ \t]*Date[ \t]*=[ \t]*([0-9-]+).*$" "\\1" date "${line}")
+  set(${out} "${date}" PARENT_SCOPE)
+endfunction()
+
 # vemtra_add_version_info(<target> <description>)
 # Generates the target's version block from the description and adds it to the linked file.
 function(vemtra_add_version_info target description)
