@@ -43,12 +43,16 @@ int FollowChildMain(const std::string& path) {
   const double openSeconds = open.Seconds();
 
   std::int64_t n = 1000 * 1000 * 1000;
-  if (!AppendToFile(path, Kilobyte(n))) return 1;
-  Stopwatch append;
-  window->ReloadLog(path);
-  Paint(*window);
-  const double appendSeconds = append.Seconds();
-  const bool rewroteEnd = window->memLog->LastReplacementRewroteEnd();
+  double appendSeconds[2] = {};
+  bool rewroteEnd = true;
+  for (double& seconds : appendSeconds) {
+    if (!AppendToFile(path, Kilobyte(n))) return 1;
+    Stopwatch append;
+    window->ReloadLog(path);
+    Paint(*window);
+    seconds = append.Seconds();
+    rewroteEnd = rewroteEnd && window->memLog->LastReplacementRewroteEnd();
+  }
 
   window->memLog->SetEndRewriteEnabled(false);
   Stopwatch whole;
@@ -56,8 +60,8 @@ int FollowChildMain(const std::string& path) {
   Paint(*window);
   const double wholeSeconds = whole.Seconds();
 
-  std::printf("%ld %ld %.6f %.6f %.6f %d\n", before, StatusKilobytes("VmHWM"), openSeconds,
-              appendSeconds, wholeSeconds, rewroteEnd ? 1 : 0);
+  std::printf("%ld %ld %.6f %.6f %.6f %.6f %d\n", before, StatusKilobytes("VmHWM"), openSeconds,
+              appendSeconds[0], appendSeconds[1], wholeSeconds, rewroteEnd ? 1 : 0);
   return 0;
 }
 
@@ -90,8 +94,9 @@ FollowFigures RunFollowChild(const std::string& self, const std::string& path) {
   long after = 0;
   int rewrote = 0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(output.c_str(), "%ld %ld %lf %lf %lf %d", &before, &after, &figures.openSeconds,
-                  &figures.appendSeconds, &figures.wholeSeconds, &rewrote) != 6) {
+      std::sscanf(output.c_str(), "%ld %ld %lf %lf %lf %lf %d", &before, &after,
+                  &figures.openSeconds, &figures.firstAppendSeconds, &figures.appendSeconds,
+                  &figures.wholeSeconds, &rewrote) != 7) {
     figures.problem = "the child process failed: " + output;
     return figures;
   }

@@ -5,12 +5,14 @@
 
 namespace bench {
 
-// What one child process measured on one log: it opens the log, follows a 1 KB append and
-// reloads it as a whole. Its memory peak is that of its own process image alone.
+// What one child process measured on one log: it opens the log, follows two 1 KB appends (the
+// first one allocates the buffer the next ones reuse) and reloads it as a whole. Its memory peak
+// is that of its own process image alone.
 struct FollowFigures {
   bool ok = false;
   std::string problem;
   double openSeconds = 0;
+  double firstAppendSeconds = 0;
   double appendSeconds = 0;
   double wholeSeconds = 0;
   bool appendRewroteEnd = false;

@@ -96,7 +96,8 @@ void FollowTargets(Summary& summary, const Plan& plan, const OtherFigures& other
     const FollowFigures& f = found->second;
     summary.Judge(memoryTarget, f.ok ? PerByte(f.peakBytesPerLogByte) : f.problem, "", f.ok,
                   f.peakBytesPerLogByte, 2.5);
-    const std::string figure = "open " + Duration(f.openSeconds) + ", 1 KB append " +
+    const std::string figure = "open " + Duration(f.openSeconds) + ", 1 KB appends " +
+                               Duration(f.firstAppendSeconds) + " then " +
                                Duration(f.appendSeconds) +
                                (f.appendRewroteEnd ? " (end rewrite)" : " (WHOLE REPLACEMENT)") +
                                ", whole reload " + Duration(f.wholeSeconds);
