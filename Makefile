@@ -3,12 +3,14 @@
 #   make test   installs missing packages, builds and runs every test,
 #               also in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
 #               and runs every fuzz target for a short while (fuzz-smoke)
+#   make bench  installs the peer viewer too, builds and runs the benchmark
+#               (docs/performance.md); BENCH_ARGS=--big adds the 1 GB log
 
 JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs in fuzz-smoke.
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test deps build build-asan build-fuzz test-dev test-asan fuzz-smoke package clean
+.PHONY: run test deps build build-asan build-fuzz test-dev test-asan fuzz-smoke package bench clean
 
 run: build
 	./build/dev/app/vemtra
@@ -43,6 +45,13 @@ fuzz-smoke: build-fuzz
 # The Debian package, in build/dev/packages.
 package: build
 	cd build/dev && cpack -G DEB
+
+# Not part of test: the peer viewer is an optional package.
+bench:
+	./tools/install-deps --bench
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS) --target bench_reload
+	./build/dev/bench/bench_reload $(BENCH_ARGS)
 
 clean:
 	rm -rf build

@@ -1,342 +1,349 @@
-// Times reloads of logs of 1, 10 and 100 MB (without the pause) and prints them against the
-// floor of reading, turning line breaks into CR LF and decoding: a whole reload, the first
-// open into an empty view, Qt's own setPlainText alone, a reload after a 1 KB append (only the
-// end of the view is rewritten), the stat of an idle tick, and the peak memory of a whole
-// reload, measured in a child process per size.
+// The log view's performance against its targets, in one run: the first open and the whole
+// reload against the floor of reading, the line-break pass and the line index; the 1 KB append
+// against the exact change check; the peer viewer's launch to idle on the same log; Shift-JIS
+// against UTF-8; peak memory and following in child processes; frames of scrolling and typing.
+// A summary table ends the run, and the exit code is not 0 when a figure is missing or a
+// benchmark reported an error.
 //
-//   bench_reload            all sizes; a summary of medians and ratios at the end
-//   bench_reload --smoke    only 1 MB with few iterations (a check that it runs)
+//   bench_reload            100 MB logs (1 MB for the append's small case), the peer viewer
+//   bench_reload --big      also 1 GB: peak memory, open and follow, scroll frames (~3 GB in /tmp)
+//   bench_reload --smoke    small logs, few samples, no peer (a check that it all runs)
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "app/u_Vemtra.h"
+#include "bench/BenchLogs.h"
+#include "bench/BenchWindow.h"
+#include "bench/FollowChild.h"
+#include "bench/PeerViewer.h"
+#include "bench/Plan.h"
+#include "bench/Summary.h"
+#include "bench/Timing.h"
 #include "platform/CodePage.h"
 #include "platform/FileAge.h"
 #include "platform/FileReading.h"
 #include "platform/Sleep.h"
 #include "toolkit/LogView.h"
-#include "toolkit/AnsiQt.h"
-#include "toolkit/Memo.h"
 #include "toolkit/ViewText.h"
-#include "toolkit/core/LineBreaks.h"
+#include "toolkit/core/LineStarts.h"
 
 namespace {
 
-constexpr std::int64_t kMegabyte = 1000 * 1000;
-bool smoke = false;
+using bench::Figure;
+using bench::Stopwatch;
 
-std::string LogLine(std::int64_t n) {
-  return "2026-12-16 00:00:00.000 INFO  [worker-" + std::to_string(n % 8) + "] request " +
-         std::to_string(n) + " served in 12 ms from cache shard 3\n";
-}
+bench::Plan plan;
 
-// Logs of ~100-byte lines, made once per size and removed at the end.
-class Logs {
- public:
-  ~Logs() {
-    if (!owner_) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  const std::string& Of(std::int64_t megabytes) {
-    auto found = paths_.find(megabytes);
-    if (found != paths_.end()) return found->second;
-    std::filesystem::create_directories(folder_);
-    const std::string path = (folder_ / ("log-" + std::to_string(megabytes) + "mb.log")).string();
-    std::ofstream out(path, std::ios::binary);
-    std::int64_t written = 0;
-    for (std::int64_t n = 0; written < megabytes * kMegabyte; ++n) {
-      const std::string line = LogLine(n);
-      out << line;
-      written += static_cast<std::int64_t>(line.size());
-    }
-    return paths_.emplace(megabytes, path).first->second;
-  }
-  // A copy that the append benchmark may grow.
-  std::string GrowingCopy(std::int64_t megabytes) {
-    const std::string path = (folder_ / ("grow-" + std::to_string(megabytes) + "mb.log")).string();
-    std::filesystem::copy_file(Of(megabytes), path,
-                               std::filesystem::copy_options::overwrite_existing);
-    return path;
-  }
-  void Disown() { owner_ = false; }
-
- private:
-  std::filesystem::path folder_ =
-      std::filesystem::temp_directory_path() / ("vemtra-bench-" + std::to_string(getpid()));
-  std::map<std::int64_t, std::string> paths_;
-  bool owner_ = true;
-};
-
-Logs& TheLogs() {
-  static Logs logs;
+bench::Logs& TheLogs() {
+  static bench::Logs logs;
   return logs;
 }
 
-// Seconds of every timed iteration, by benchmark and size; the summary takes medians.
-std::map<std::string, std::map<std::int64_t, std::vector<double>>>& Samples() {
-  static std::map<std::string, std::map<std::int64_t, std::vector<double>>> samples;
-  return samples;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-double MedianOf(const std::string& name, std::int64_t megabytes) {
-  return Median(Samples()[name][megabytes]);
-}
-
-class Stopwatch {
- public:
-  double Seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
 void Record(benchmark::State& state, const std::string& name, double seconds) {
-  Samples()[name][state.range(0)].push_back(seconds);
+  bench::TheSamples().Add(Figure(name, state.range(0)), seconds);
   state.SetIterationTime(seconds);
 }
 
-// The floor: read, line-break pass and decode, nothing else.
-void Floor(benchmark::State& state, unsigned codePage) {
-  platform::SetActiveCodePage(codePage);
-  const std::string& path = TheLogs().Of(state.range(0));
+// Reading, the line-break pass and the line index, into fresh buffers as a first open has them.
+void OpenFloor(benchmark::State& state) {
+  const std::string& path = TheLogs().Ascii(state.range(0));
+  for (auto _ : state) {
+    std::string text;
+    std::vector<std::uint32_t> starts{0};
+    Stopwatch clock;
+    toolkit::LoadViewText(path, text);
+    starts.reserve(text.size() / 64 + 1);
+    toolkit::AppendLineStarts(text, 0, text.size(), '\0', 0, starts);
+    benchmark::DoNotOptimize(starts.data());
+    Record(state, "open-floor", clock.Seconds());
+  }
+}
+
+// The same into buffers that held the log before, as a whole reload has them.
+void WarmFloor(benchmark::State& state) {
+  const std::string& path = TheLogs().Ascii(state.range(0));
+  std::string text;
+  std::vector<std::uint32_t> starts{0};
+  toolkit::LoadViewText(path, text);
+  toolkit::AppendLineStarts(text, 0, text.size(), '\0', 0, starts);
   for (auto _ : state) {
     Stopwatch clock;
-    const std::string text = toolkit::AdjustLineBreaks(platform::ReadFileShared(path));
-    const QString decoded = toolkit::ToQString(text);
-    benchmark::DoNotOptimize(decoded.size());
-    Record(state, codePage == platform::kCodePageUtf8 ? "floor" : "floor-sjis", clock.Seconds());
+    toolkit::LoadViewText(path, text);
+    starts.resize(1);
+    toolkit::AppendLineStarts(text, 0, text.size(), '\0', 0, starts);
+    benchmark::DoNotOptimize(starts.data());
+    Record(state, "warm-floor", clock.Seconds());
+  }
+}
+
+// The log loaded into a window that shows nothing yet, painted.
+void FirstOpen(benchmark::State& state, const std::string& path, const char* name,
+               unsigned codePage) {
+  platform::SetActiveCodePage(codePage);
+  for (auto _ : state) {
+    auto window = bench::ShownWindow(cpAlwaysTop);
+    window->FLogFileName = path;
+    Stopwatch clock;
+    window->ReloadLog(path);
+    bench::Paint(*window);
+    Record(state, name, clock.Seconds());
   }
   platform::SetActiveCodePage(platform::kCodePageUtf8);
 }
 
-// What every reload of a followed log pays before the comparison: the read and the line-break
-// pass into a buffer that earlier reloads have used.
-void LoadIntoUsedBuffer(benchmark::State& state) {
-  const std::string& path = TheLogs().Of(state.range(0));
-  std::string buffer;
-  toolkit::LoadViewText(path, buffer);
-  for (auto _ : state) {
-    Stopwatch clock;
-    toolkit::LoadViewText(path, buffer);
-    benchmark::DoNotOptimize(buffer.data());
-    Record(state, "load-reused", clock.Seconds());
-  }
-}
-
-std::unique_ptr<T_Vemtra> ShownWindow(std::int32_t cursorPos) {
-  auto window = std::make_unique<T_Vemtra>();
-  window->resize(900, 700);
-  window->show();
-  QApplication::processEvents();
-  window->FCursorPos = cursorPos;
-  return window;
-}
-
-// A whole reload of a file already shown, the end rewrite switched off.
+// A reload of the log shown, the end rewrite switched off.
 void WholeReload(benchmark::State& state) {
-  const std::string& path = TheLogs().Of(state.range(0));
-  auto window = ShownWindow(cpAlwaysTop);
+  const std::string& path = TheLogs().Ascii(state.range(0));
+  auto window = bench::ShownWindow(cpAlwaysTop);
   window->memLog->SetEndRewriteEnabled(false);
   window->FLogFileName = path;
   window->ReloadLog(path);
-  QApplication::processEvents();
+  bench::Paint(*window);
   for (auto _ : state) {
     Stopwatch clock;
     window->ReloadLog(path);
-    QApplication::processEvents();  // the paint
+    bench::Paint(*window);
     Record(state, "whole", clock.Seconds());
   }
 }
 
-// The same file loaded into a window that shows nothing yet.
-void FirstOpen(benchmark::State& state) {
-  const std::string& path = TheLogs().Of(state.range(0));
-  for (auto _ : state) {
-    auto window = ShownWindow(cpAlwaysTop);
-    Stopwatch clock;
-    window->ReloadLog(path);
-    QApplication::processEvents();
-    Record(state, "first-open", clock.Seconds());
-  }
-}
-
-// Qt's own part of a whole reload: setPlainText of the decoded text and the paint.
-void SetPlainTextAlone(benchmark::State& state) {
-  const std::string text =
-      toolkit::AdjustLineBreaks(platform::ReadFileShared(TheLogs().Of(state.range(0))));
-  const QString decoded = toolkit::ToQString(text);
-  QPlainTextEdit edit;
-  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit.setUndoRedoEnabled(false);
-  edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit.resize(900, 500);
-  edit.show();
-  edit.setPlainText(decoded);
-  QApplication::processEvents();
-  for (auto _ : state) {
-    Stopwatch clock;
-    edit.setPlainText(decoded);
-    QApplication::processEvents();
-    Record(state, "setPlainText", clock.Seconds());
-  }
-}
-
-// A reload after the log grew by about 1 KB: the case a followed log meets at every tick.
-void AppendUpdate(benchmark::State& state, std::int32_t cursorPos) {
+// The log grows by ~1 KB, then the exact change check alone (read into a used buffer, compare
+// with a held copy) and the reload with its paint are timed, one after the other.
+void Append(benchmark::State& state, std::int32_t cursorPos, const char* name) {
   const std::string path = TheLogs().GrowingCopy(state.range(0));
-  auto window = ShownWindow(cursorPos);
+  auto window = bench::ShownWindow(cursorPos);
   window->FLogFileName = path;
   window->ReloadLog(path);
-  QApplication::processEvents();
-  std::int64_t n = 0;
-  std::string kilobyte;
+  bench::Paint(*window);
+  std::string held = platform::ReadFileShared(path);
+  std::string buffer;
+  platform::ReadFileShared(path, buffer);
+  std::int64_t n = 1000 * 1000 * 1000;
   bool allRewroteEnd = true;
+  bool allSame = true;
   for (auto _ : state) {
-    kilobyte.clear();
-    while (kilobyte.size() < 1000) kilobyte += LogLine(++n);
-    {
-      std::ofstream out(path, std::ios::binary | std::ios::app);
-      out << kilobyte;
+    const std::string kilobyte = bench::Kilobyte(n);
+    if (!bench::AppendToFile(path, kilobyte)) {
+      state.SkipWithError("cannot append to the log");
+      break;
     }
+    Stopwatch check;
+    platform::ReadFileShared(path, buffer);
+    const bool same =
+        buffer.size() >= held.size() && std::memcmp(buffer.data(), held.data(), held.size()) == 0;
+    bench::TheSamples().Add(Figure("check-floor", state.range(0)), check.Seconds());
+    allSame = allSame && same;
+    held += kilobyte;
+
     Stopwatch clock;
     window->ReloadLog(path);
-    QApplication::processEvents();
-    Record(state, "append-" + std::to_string(cursorPos), clock.Seconds());
+    bench::Paint(*window);
+    Record(state, name, clock.Seconds());
     allRewroteEnd = allRewroteEnd && window->memLog->LastReplacementRewroteEnd();
   }
+  if (!allSame) state.SkipWithError("the exact check saw a change before the end");
   if (!allRewroteEnd) state.SkipWithError("an append was loaded by a whole replacement");
 }
 
-// The one lookup of an idle tick.
-void IdleStat(benchmark::State& state) {
-  const std::string& path = TheLogs().Of(1);
-  for (auto _ : state) benchmark::DoNotOptimize(platform::FileAge(path));
-}
-
-// ---- Peak memory, one child process per size -------------------------------------------
-
-// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"). The peak is that of this process
-// image alone: getrusage's ru_maxrss would carry the parent's peak over fork and exec.
-long StatusKilobytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t keyLength = std::strlen(key);
-  while (std::getline(status, line)) {
-    if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':') {
-      return std::strtol(line.c_str() + keyLength + 1, nullptr, 10);
-    }
-  }
-  return -1;
-}
-
-// In the child: the open and one later whole reload; prints the resident size before and the
-// peak after.
-int PeakMemoryChild(const std::string& path) {
-  auto window = ShownWindow(cpAlwaysTop);
-  window->memLog->SetEndRewriteEnabled(false);
-  const long before = StatusKilobytes("VmRSS");
+// Frames of scrolling to random lines, each set on the scroll bar and painted at once.
+void VerticalScroll(benchmark::State& state) {
+  const std::string& path = TheLogs().Ascii(state.range(0));
+  auto window = bench::ShownWindow(cpAlwaysTop);
   window->FLogFileName = path;
   window->ReloadLog(path);
-  QApplication::processEvents();
-  window->ReloadLog(path);
-  QApplication::processEvents();
-  std::printf("%ld %ld\n", before, StatusKilobytes("VmHWM"));
-  return 0;
-}
-
-// Peak growth of the resident set in MB per log MB, or a negative value on failure.
-double PeakMemoryPerMegabyte(const char* self, std::int64_t megabytes) {
-  const std::string path = TheLogs().Of(megabytes);
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    execl(self, self, "--peak-memory", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  bench::Paint(*window);
+  QScrollBar* bar = window->memLog->verticalScrollBar();
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> place(0, bar->maximum());
+  for (auto _ : state) {
+    const int value = place(random);
+    Stopwatch clock;
+    bar->setValue(value);
+    window->memLog->viewport()->repaint();
+    Record(state, "vscroll", clock.Seconds());
   }
-  close(pipeFds[1]);
-  char buffer[128] = {};
-  const ssize_t got = read(pipeFds[0], buffer, sizeof buffer - 1);
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  long before = 0;
-  long after = 0;
-  if (got <= 0 || std::sscanf(buffer, "%ld %ld", &before, &after) != 2) return -1;
-  return static_cast<double>(after - before) * 1024.0 / static_cast<double>(megabytes * kMegabyte);
+  if (bar->maximum() < 1000) state.SkipWithError("the log has too few lines to scroll");
 }
 
-// ---- Summary -----------------------------------------------------------------------------
+// The single-line log: its open, then frames of horizontal scrolling to random places in it.
+void SingleLine(benchmark::State& state) {
+  const std::string& path = TheLogs().SingleLine(state.range(0));
+  std::unique_ptr<T_Vemtra> window;
+  for (int i = 0; i < (plan.smoke ? 1 : 3); ++i) {
+    window = bench::ShownWindow(cpAlwaysTop);
+    window->FLogFileName = path;
+    Stopwatch clock;
+    window->ReloadLog(path);
+    bench::Paint(*window);
+    bench::TheSamples().Add(Figure("single-open", state.range(0)), clock.Seconds());
+  }
+  QScrollBar* bar = window->memLog->horizontalScrollBar();
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> place(0, bar->maximum());
+  for (auto _ : state) {
+    const int value = place(random);
+    Stopwatch clock;
+    bar->setValue(value);
+    window->memLog->viewport()->repaint();
+    Record(state, "hscroll", clock.Seconds());
+  }
+  // A line of a megabyte is some millions of pixels wide.
+  if (bar->maximum() < state.range(0)) state.SkipWithError("the line has no horizontal extent");
+}
 
-void PrintSummary(const std::vector<std::int64_t>& sizes,
-                  const std::map<std::int64_t, double>& peak) {
-  const auto ms = [](double seconds) { return seconds * 1000.0; };
-  std::printf("\nMedians in ms; targets in brackets\n");
-  std::printf("%-52s", "");
-  for (std::int64_t mb : sizes) std::printf("%12lld MB", static_cast<long long>(mb));
-  std::printf("\n");
-  const auto row = [&](const char* label, auto value) {
-    std::printf("%-52s", label);
-    for (std::int64_t mb : sizes) std::printf("%15.3f", value(mb));
-    std::printf("\n");
+// Characters typed one after another at a caret in the middle or at the end of the log, each
+// painted at once; the first one in the middle pays for moving the edit gap there.
+void Typing(benchmark::State& state, bool atEnd) {
+  const std::string& path = TheLogs().Ascii(state.range(0));
+  auto window = bench::ShownWindow(cpAlwaysTop);
+  window->FLogFileName = path;
+  window->ReloadLog(path);
+  bench::Paint(*window);
+  toolkit::TLogView& view = *window->memLog;
+  const int caret =
+      atEnd ? static_cast<int>(view.StoredSize()) : view.LineIndex(view.LineCount() / 2) + 20;
+  view.SetSel(caret, caret);
+  bench::Paint(*window);
+  const std::size_t before = view.StoredSize();
+  std::size_t typed = 0;
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    Stopwatch clock;
+    QApplication::sendEvent(&view, &press);
+    view.viewport()->repaint();
+    Record(state, atEnd ? "type-end" : "type-middle", clock.Seconds());
+    ++typed;
+  }
+  if (view.StoredSize() != before + typed) state.SkipWithError("a key press typed nothing");
+}
+
+// The one lookup of an idle tick, per call.
+void IdleTick(benchmark::State& state) {
+  const std::string& path = TheLogs().Ascii(plan.small);
+  constexpr int kCalls = 1000;
+  for (auto _ : state) {
+    Stopwatch clock;
+    for (int i = 0; i < kCalls; ++i) benchmark::DoNotOptimize(platform::FileAge(path));
+    Record(state, "idle", clock.Seconds() / kCalls);
+  }
+}
+
+// Counts the runs that reported an error, as the console shows them.
+class ErrorCountingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.error_occurred) ++errors;
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+  int errors = 0;
+};
+
+void Register(const char* name, std::int64_t bytes, int iterations,
+              std::function<void(benchmark::State&)> function) {
+  benchmark::RegisterBenchmark(name, std::move(function))
+      ->Arg(bytes)
+      ->Iterations(iterations)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
+void RegisterAll() {
+  const std::int64_t large = plan.large;
+  Register("OpenFloor", large, plan.Opens() + 2, OpenFloor);
+  Register("WarmFloor", large, plan.Opens() + 2, WarmFloor);
+  Register("FirstOpen", large, plan.Opens(), [](benchmark::State& s) {
+    FirstOpen(s, TheLogs().Ascii(s.range(0)), "open", platform::kCodePageUtf8);
+  });
+  Register("WholeReload", large, plan.Opens(), WholeReload);
+  Register("FirstOpen/Utf8Japanese", large, plan.Opens(), [](benchmark::State& s) {
+    FirstOpen(s, TheLogs().Japanese(s.range(0), false), "open-utf8", platform::kCodePageUtf8);
+  });
+  Register("FirstOpen/ShiftJisJapanese", large, plan.Opens(), [](benchmark::State& s) {
+    FirstOpen(s, TheLogs().Japanese(s.range(0), true), "open-sjis", platform::kCodePageShiftJis);
+  });
+  for (const std::int64_t bytes : {plan.small, large}) {
+    Register("Append/AlwaysTop", bytes, plan.Appends(),
+             [](benchmark::State& s) { Append(s, cpAlwaysTop, "append-top"); });
+    Register("Append/AlwaysBottom", bytes, plan.Appends(),
+             [](benchmark::State& s) { Append(s, cpAlwaysBottom, "append-bottom"); });
+    Register("Append/Fix", bytes, plan.Appends(),
+             [](benchmark::State& s) { Append(s, cpFix, "append-fix"); });
+  }
+  Register("SingleLine/HorizontalScroll", plan.singleLine, plan.Frames(), SingleLine);
+  Register("VerticalScroll", large, plan.Frames(), VerticalScroll);
+  if (plan.big) Register("VerticalScroll", plan.huge, plan.Frames(), VerticalScroll);
+  Register("Typing/Middle", large, plan.Keystrokes(),
+           [](benchmark::State& s) { Typing(s, false); });
+  Register("Typing/End", large, plan.Keystrokes(), [](benchmark::State& s) { Typing(s, true); });
+  benchmark::RegisterBenchmark("IdleTick", IdleTick)
+      ->Arg(0)
+      ->Iterations(plan.smoke ? 3 : 30)
+      ->UseManualTime();
+}
+
+double LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  double load = -1;
+  file >> load;
+  return load;
+}
+
+// The peer viewer on the large log and on an empty file (its own start-up), medians of runs.
+void MeasurePeer(bench::OtherFigures& other) {
+  if (plan.smoke) {
+    other.peerProblem = "not run in --smoke";
+    return;
+  }
+  const std::string program = bench::FindPeerViewer();
+  if (program.empty()) {
+    other.peerProblem = "glogg is not installed (tools/install-deps --bench installs it)";
+    return;
+  }
+  const std::string folder = std::filesystem::path(TheLogs().Ascii(plan.large)).parent_path();
+  bench::VirtualDisplay display(folder + "/display");
+  if (!display.Ready()) {
+    other.peerProblem = display.Problem();
+    return;
+  }
+  const std::string empty = folder + "/empty.log";
+  std::ofstream{empty};
+  const auto medianRun = [&](const std::string& file, int runs) {
+    std::vector<bench::PeerRun> done;
+    for (int i = 0; i < runs; ++i) {
+      const bench::PeerRun run = bench::LaunchToIdle(program, display, file, folder + "/peer");
+      std::printf("peer viewer on %s: %s\n", file.c_str(),
+                  run.ok ? (bench::Duration(run.wallSeconds) + " wall, " +
+                            bench::Duration(run.cpuSeconds) + " CPU")
+                               .c_str()
+                         : run.problem.c_str());
+      if (!run.ok) return run;
+      done.push_back(run);
+    }
+    std::sort(done.begin(), done.end(),
+              [](const auto& a, const auto& b) { return a.wallSeconds < b.wallSeconds; });
+    bench::PeerRun median = done[done.size() / 2];
+    std::vector<double> cpu;
+    for (const auto& run : done) cpu.push_back(run.cpuSeconds);
+    std::sort(cpu.begin(), cpu.end());
+    median.cpuSeconds = cpu[cpu.size() / 2];
+    return median;
   };
-  row("floor: read + line breaks + decode",
-      [&](std::int64_t mb) { return ms(MedianOf("floor", mb)); });
-  row("floor, Shift-JIS", [&](std::int64_t mb) { return ms(MedianOf("floor-sjis", mb)); });
-  row("read + line breaks into a used buffer",
-      [&](std::int64_t mb) { return ms(MedianOf("load-reused", mb)); });
-  row("whole reload (setPlainText, marker, caret, paint)",
-      [&](std::int64_t mb) { return ms(MedianOf("whole", mb)); });
-  row("  of it setPlainText and paint alone",
-      [&](std::int64_t mb) { return ms(MedianOf("setPlainText", mb)); });
-  row("first open into an empty view",
-      [&](std::int64_t mb) { return ms(MedianOf("first-open", mb)); });
-  row("1 KB append, Always top [<= 10 ms]",
-      [&](std::int64_t mb) { return ms(MedianOf("append-0", mb)); });
-  row("1 KB append, Always bottom", [&](std::int64_t mb) { return ms(MedianOf("append-1", mb)); });
-  row("1 KB append, Fix", [&](std::int64_t mb) { return ms(MedianOf("append-2", mb)); });
-  std::printf("Ratios\n");
-  row("1 KB append / floor [<= 0.05 at 100 MB]",
-      [&](std::int64_t mb) { return MedianOf("append-0", mb) / MedianOf("floor", mb); });
-  row("own work on top of setPlainText / whole [<= 0.10]", [&](std::int64_t mb) {
-    const double whole = MedianOf("whole", mb);
-    return (whole - MedianOf("setPlainText", mb)) / whole;
-  });
-  row("first open / whole reload [<= 1]",
-      [&](std::int64_t mb) { return MedianOf("first-open", mb) / MedianOf("whole", mb); });
-  row("whole reload / floor",
-      [&](std::int64_t mb) { return MedianOf("whole", mb) / MedianOf("floor", mb); });
-  row("peak memory, MB per log MB [<= 8 at 100 MB]", [&](std::int64_t mb) {
-    const auto found = peak.find(mb);
-    return found == peak.end() ? -1.0 : found->second;
-  });
+  other.peerOnEmptyFile = medianRun(empty, 1);
+  other.peerOnLog = medianRun(TheLogs().Ascii(plan.large), 3);
 }
 
 }  // namespace
@@ -344,66 +351,56 @@ void PrintSummary(const std::vector<std::int64_t>& sizes,
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   std::vector<char*> args(argv, argv + argc);
-  std::string peakChildPath;
+  std::string followChildPath;
+  bool smoke = false;
+  bool big = false;
   for (auto it = args.begin(); it != args.end();) {
-    if (std::strcmp(*it, "--smoke") == 0) {
-      smoke = true;
+    if (std::strcmp(*it, "--smoke") == 0 || std::strcmp(*it, "--big") == 0) {
+      (std::strcmp(*it, "--smoke") == 0 ? smoke : big) = true;
       it = args.erase(it);
-    } else if (std::strcmp(*it, "--peak-memory") == 0 && it + 1 != args.end()) {
-      peakChildPath = *(it + 1);
+    } else if (std::strcmp(*it, "--follow-child") == 0 && it + 1 != args.end()) {
+      followChildPath = *(it + 1);
       it = args.erase(it, it + 2);
     } else {
       ++it;
     }
   }
+  plan = bench::Plan::Make(smoke, big);
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   platform::SetActiveCodePage(platform::kCodePageUtf8);
+  // The reload's pause is the follow rules' own wait, not work: it costs nothing here.
   platform::SetSleepFunction([](std::uint32_t) {});
-  if (!peakChildPath.empty()) {
-    TheLogs().Disown();
-    return PeakMemoryChild(peakChildPath);
-  }
+  if (!followChildPath.empty()) return bench::FollowChildMain(followChildPath);
 
-  const std::vector<std::int64_t> sizes =
-      smoke ? std::vector<std::int64_t>{1} : std::vector<std::int64_t>{1, 10, 100};
-  const auto add = [&](const char* name, auto function, std::int64_t mb, int fullIterations) {
-    benchmark::RegisterBenchmark(name, function)
-        ->Arg(mb)
-        ->Iterations(smoke ? 2 : fullIterations)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-  };
-  for (std::int64_t mb : sizes) {
-    const int few = mb >= 100 ? 3 : mb >= 10 ? 5 : 15;
-    add(
-        "Floor", [](benchmark::State& s) { Floor(s, platform::kCodePageUtf8); }, mb, few * 2);
-    add(
-        "FloorShiftJis", [](benchmark::State& s) { Floor(s, platform::kCodePageShiftJis); }, mb,
-        few);
-    add("LoadIntoUsedBuffer", LoadIntoUsedBuffer, mb, few * 2);
-    add("WholeReload", WholeReload, mb, few);
-    add("SetPlainTextAlone", SetPlainTextAlone, mb, few);
-    add("FirstOpen", FirstOpen, mb, few);
-    add(
-        "AppendUpdate/AlwaysTop", [](benchmark::State& s) { AppendUpdate(s, cpAlwaysTop); }, mb,
-        21);
-    add(
-        "AppendUpdate/AlwaysBottom", [](benchmark::State& s) { AppendUpdate(s, cpAlwaysBottom); },
-        mb, 11);
-    add(
-        "AppendUpdate/Fix", [](benchmark::State& s) { AppendUpdate(s, cpFix); }, mb, 11);
-  }
-  benchmark::RegisterBenchmark("IdleTickStat", IdleStat);
+  bench::OtherFigures other;
+  other.loadBefore = LoadAverage();
+  std::printf("load average at the start: %.2f (%s)\n", other.loadBefore,
+              plan.smoke ? "smoke run: small logs, figures not judged" : "full run");
+  MeasurePeer(other);
 
+  RegisterAll();
   int benchArgc = static_cast<int>(args.size());
   benchmark::Initialize(&benchArgc, args.data());
   if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  ErrorCountingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::map<std::int64_t, double> peak;
-  for (std::int64_t mb : sizes) peak[mb] = PeakMemoryPerMegabyte(argv[0], mb);
-  PrintSummary(sizes, peak);
-  return 0;
+  other.follow[plan.large] = bench::RunFollowChild(argv[0], TheLogs().GrowingCopy(plan.large));
+  // The gigabyte log is grown by its own child; the scroll frames were taken before.
+  if (plan.big)
+    other.follow[plan.huge] = bench::RunFollowChild(argv[0], TheLogs().Ascii(plan.huge));
+  other.loadAfter = LoadAverage();
+
+  std::printf("\nload average: %.2f at the start, %.2f at the end; medians of each figure\n",
+              other.loadBefore, other.loadAfter);
+  if (!other.peerProblem.empty())
+    std::printf("peer viewer skipped: %s\n", other.peerProblem.c_str());
+  bench::Summary summary;
+  bench::AddTargets(summary, plan, other);
+  summary.Print();
+  if (reporter.errors > 0) std::printf("\n%d benchmark(s) reported an error\n", reporter.errors);
+  if (summary.AnyMissing()) std::printf("\nsome figures are missing\n");
+  return reporter.errors > 0 || summary.AnyMissing() ? 1 : 0;
 }

@@ -1,0 +1,110 @@
+#include "bench/FollowChild.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "bench/BenchLogs.h"
+#include "bench/BenchWindow.h"
+#include "bench/Timing.h"
+#include "toolkit/LogView.h"
+
+namespace bench {
+namespace {
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"). getrusage's ru_maxrss would carry
+// the parent's peak over fork and exec.
+long StatusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t keyLength = std::strlen(key);
+  while (std::getline(status, line)) {
+    if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':') {
+      return std::strtol(line.c_str() + keyLength + 1, nullptr, 10);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int FollowChildMain(const std::string& path) {
+  auto window = ShownWindow(cpAlwaysTop);
+  const long before = StatusKilobytes("VmRSS");
+  window->FLogFileName = path;
+  Stopwatch open;
+  window->ReloadLog(path);
+  Paint(*window);
+  const double openSeconds = open.Seconds();
+
+  std::int64_t n = 1000 * 1000 * 1000;
+  double appendSeconds[2] = {};
+  bool rewroteEnd = true;
+  for (double& seconds : appendSeconds) {
+    if (!AppendToFile(path, Kilobyte(n))) return 1;
+    Stopwatch append;
+    window->ReloadLog(path);
+    Paint(*window);
+    seconds = append.Seconds();
+    rewroteEnd = rewroteEnd && window->memLog->LastReplacementRewroteEnd();
+  }
+
+  window->memLog->SetEndRewriteEnabled(false);
+  Stopwatch whole;
+  window->ReloadLog(path);
+  Paint(*window);
+  const double wholeSeconds = whole.Seconds();
+
+  std::printf("%ld %ld %.6f %.6f %.6f %.6f %d\n", before, StatusKilobytes("VmHWM"), openSeconds,
+              appendSeconds[0], appendSeconds[1], wholeSeconds, rewroteEnd ? 1 : 0);
+  return 0;
+}
+
+FollowFigures RunFollowChild(const std::string& self, const std::string& path) {
+  FollowFigures figures;
+  std::error_code error;
+  const auto logBytes = std::filesystem::file_size(path, error);
+  int pipeFds[2];
+  if (error || pipe(pipeFds) != 0) {
+    figures.problem = "no log or no pipe";
+    return figures;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    execl(self.c_str(), self.c_str(), "--follow-child", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string output;
+  char buffer[256];
+  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  long before = 0;
+  long after = 0;
+  int rewrote = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(output.c_str(), "%ld %ld %lf %lf %lf %lf %d", &before, &after,
+                  &figures.openSeconds, &figures.firstAppendSeconds, &figures.appendSeconds,
+                  &figures.wholeSeconds, &rewrote) != 7) {
+    figures.problem = "the child process failed: " + output;
+    return figures;
+  }
+  figures.ok = true;
+  figures.appendRewroteEnd = rewrote != 0;
+  figures.peakBytesPerLogByte =
+      static_cast<double>(after - before) * 1024.0 / static_cast<double>(logBytes);
+  return figures;
+}
+
+}  // namespace bench

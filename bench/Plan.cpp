@@ -1,0 +1,17 @@
+#include "bench/Plan.h"
+
+namespace bench {
+
+Plan Plan::Make(bool smoke, bool big) {
+  Plan plan;
+  plan.smoke = smoke;
+  plan.big = big && !smoke;
+  if (smoke) {
+    plan.large = 2 * kMegabyte;
+    plan.small = kMegabyte / 2;
+    plan.singleLine = kMegabyte;
+  }
+  return plan;
+}
+
+}  // namespace bench

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "bench/BenchLogs.h"
+#include "bench/FollowChild.h"
+#include "bench/PeerViewer.h"
+
+namespace bench {
+
+// The sizes and sample counts of a run: the full run measures the targets' sizes, the smoke run
+// small ones (it only shows that everything runs), and --big adds the gigabyte.
+struct Plan {
+  bool smoke = false;
+  bool big = false;
+  std::int64_t large = 100 * kMegabyte;  // the targets' 100 MB
+  std::int64_t small = 1 * kMegabyte;    // the 1 KB append's 1 MB
+  std::int64_t singleLine = 50 * kMegabyte;
+  std::int64_t huge = 1000 * kMegabyte;
+
+  static Plan Make(bool smoke, bool big);
+  int Opens() const { return smoke ? 2 : 5; }
+  int Appends() const { return smoke ? 3 : 15; }
+  int Frames() const { return smoke ? 5 : 60; }
+  int Keystrokes() const { return smoke ? 5 : 30; }
+};
+
+// The name a sample is kept under: what it is and the log's size.
+inline std::string Figure(const std::string& what, std::int64_t bytes) {
+  return what + "@" + std::to_string(bytes);
+}
+
+// The figures measured outside the benchmark library: the peer viewer and the child processes.
+struct OtherFigures {
+  std::string peerProblem;  // why the peer was not measured, when it was not
+  std::optional<PeerRun> peerOnLog;
+  std::optional<PeerRun> peerOnEmptyFile;
+  std::map<std::int64_t, FollowFigures> follow;  // by log size
+  double loadBefore = 0;
+  double loadAfter = 0;
+};
+
+class Summary;
+
+// The targets, judged from the samples and the other figures.
+void AddTargets(Summary& summary, const Plan& plan, const OtherFigures& other);
+
+}  // namespace bench

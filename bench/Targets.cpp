@@ -1,0 +1,163 @@
+// The targets of the log view's performance, each judged by a figure or a ratio of this run.
+#include <cstdio>
+
+#include "bench/Plan.h"
+#include "bench/Summary.h"
+#include "bench/Timing.h"
+
+namespace bench {
+namespace {
+
+constexpr double kFrameBudget = 0.016;
+
+std::string Join(const std::string& a, const std::string& b) { return a + "; " + b; }
+
+std::string PerByte(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f B/B", value);
+  return text;
+}
+
+class Judge {
+ public:
+  explicit Judge(Summary& summary) : summary_(summary) {}
+
+  // A median against a median, judged by their ratio.
+  void Ratio(const std::string& target, const std::string& ours, const std::string& floor,
+             std::int64_t bytes, const std::string& floorLabel, double limit) {
+    const Samples& s = TheSamples();
+    const bool measured = s.Has(Figure(ours, bytes)) && s.Has(Figure(floor, bytes));
+    const double a = s.Median(Figure(ours, bytes));
+    const double b = s.Median(Figure(floor, bytes));
+    summary_.Judge(target, Join(Duration(a), floorLabel + " " + Duration(b)),
+                   measured ? Times(a / b) : "", measured, a / b, limit);
+  }
+
+  // A median judged by its own size.
+  void Within(const std::string& target, const std::string& name, std::int64_t bytes, double limit,
+              const std::string& extra = "") {
+    const Samples& s = TheSamples();
+    const double value = s.Median(Figure(name, bytes));
+    summary_.Judge(target, extra.empty() ? Duration(value) : Join(Duration(value), extra), "",
+                   s.Has(Figure(name, bytes)), value, limit);
+  }
+
+  // Frames: the median and the worst; the worst is judged, as every frame should make it.
+  void Frames(const std::string& target, const std::string& name, std::int64_t bytes) {
+    const Samples& s = TheSamples();
+    const std::string key = Figure(name, bytes);
+    const double worst = s.Worst(key);
+    summary_.Judge(target,
+                   "median " + Duration(s.Median(key)) + ", worst " + Duration(worst) + " of " +
+                       std::to_string(s.Count(key)),
+                   "", s.Has(key), worst, kFrameBudget);
+  }
+
+ private:
+  Summary& summary_;
+};
+
+void PeerTargets(Summary& summary, const Plan& plan, const OtherFigures& other) {
+  const Samples& s = TheSamples();
+  const std::string size = SizeName(plan.large);
+  const std::string target = "first open of " + size + " vs the peer's launch to idle [<= 1x]";
+  if (!other.peerOnLog) {
+    summary.Add(target, "peer not measured: " + other.peerProblem, "", Verdict::kSkipped);
+    return;
+  }
+  const PeerRun& peer = *other.peerOnLog;
+  if (!peer.ok) {
+    summary.Add(target, "peer failed: " + peer.problem, "", Verdict::kMissing);
+    return;
+  }
+  const double ours = s.Median(Figure("open", plan.large));
+  std::string figure = Duration(ours) + "; peer " + Duration(peer.wallSeconds) + " wall, " +
+                       Duration(peer.cpuSeconds) + " CPU";
+  if (other.peerOnEmptyFile && other.peerOnEmptyFile->ok) {
+    figure += " (empty file: " + Duration(other.peerOnEmptyFile->wallSeconds) + " wall, " +
+              Duration(other.peerOnEmptyFile->cpuSeconds) + " CPU)";
+  }
+  summary.Judge(target, figure,
+                Times(ours / peer.wallSeconds) + " wall, " + Times(ours / peer.cpuSeconds) + " CPU",
+                s.Has(Figure("open", plan.large)), ours / peer.wallSeconds, 1.0);
+}
+
+void FollowTargets(Summary& summary, const Plan& plan, const OtherFigures& other) {
+  for (const std::int64_t bytes : {plan.large, plan.huge}) {
+    const std::string size = SizeName(bytes);
+    const std::string memoryTarget = "peak memory at " + size + " [<= 2.5 B per log byte]";
+    const std::string followTarget = size + " opens and follows (fresh process)";
+    const auto found = other.follow.find(bytes);
+    if (found == other.follow.end()) {
+      summary.Add(memoryTarget, "not run (needs --big)", "", Verdict::kSkipped);
+      summary.Add(followTarget, "not run (needs --big)", "", Verdict::kSkipped);
+      continue;
+    }
+    const FollowFigures& f = found->second;
+    summary.Judge(memoryTarget, f.ok ? PerByte(f.peakBytesPerLogByte) : f.problem, "", f.ok,
+                  f.peakBytesPerLogByte, 2.5);
+    const std::string figure = "open " + Duration(f.openSeconds) + ", 1 KB appends " +
+                               Duration(f.firstAppendSeconds) + " then " +
+                               Duration(f.appendSeconds) +
+                               (f.appendRewroteEnd ? " (end rewrite)" : " (WHOLE REPLACEMENT)") +
+                               ", whole reload " + Duration(f.wholeSeconds);
+    summary.Add(followTarget, f.ok ? figure : f.problem, "",
+                !f.ok                ? Verdict::kMissing
+                : f.appendRewroteEnd ? Verdict::kMet
+                                     : Verdict::kMissed);
+  }
+}
+
+}  // namespace
+
+void AddTargets(Summary& summary, const Plan& plan, const OtherFigures& other) {
+  Judge judge(summary);
+  const std::string large = SizeName(plan.large);
+  const std::string small = SizeName(plan.small);
+
+  PeerTargets(summary, plan, other);
+  judge.Ratio("first open of " + large + " vs read + line breaks + index [<= 2x]", "open",
+              "open-floor", plan.large, "floor", 2.0);
+
+  const char* policies[][2] = {
+      {"append-top", "Always top"}, {"append-bottom", "Always bottom"}, {"append-fix", "Fix"}};
+  for (const auto& [name, label] : policies) {
+    judge.Ratio("1 KB append at " + large + ", " + label + " [<= 1.5x exact check]", name,
+                "check-floor", plan.large, "check", 1.5);
+  }
+  for (const auto& [name, label] : policies) {
+    const Samples& s = TheSamples();
+    judge.Within("1 KB append at " + small + ", " + label + " [<= 1 ms]", name, plan.small, 0.001,
+                 "check " + Duration(s.Median(Figure("check-floor", plan.small))));
+  }
+
+  judge.Ratio("whole reload of " + large + " vs floor in used buffers [<= 2x]", "whole",
+              "warm-floor", plan.large, "floor", 2.0);
+  judge.Ratio("Shift-JIS open of " + large + " vs UTF-8 open [<= 1.1x]", "open-sjis", "open-utf8",
+              plan.large, "UTF-8", 1.1);
+
+  FollowTargets(summary, plan, other);
+
+  judge.Within("single-line log of " + SizeName(plan.singleLine) + " opens [<= 1 s]", "single-open",
+               plan.singleLine, 1.0);
+  judge.Frames("horizontal scroll frame across it [<= 16 ms]", "hscroll", plan.singleLine);
+  judge.Frames("vertical scroll frame, random places in " + large + " [<= 16 ms]", "vscroll",
+               plan.large);
+  if (plan.big) {
+    judge.Frames("vertical scroll frame, random places in " + SizeName(plan.huge) + " [<= 16 ms]",
+                 "vscroll", plan.huge);
+  } else {
+    summary.Add("vertical scroll frame, random places in " + SizeName(plan.huge) + " [<= 16 ms]",
+                "not run (needs --big)", "", Verdict::kSkipped);
+  }
+  judge.Frames("typing a character into " + large + ", caret mid-text [<= 16 ms]", "type-middle",
+               plan.large);
+  judge.Frames("typing a character into " + large + ", caret at the end [<= 16 ms]", "type-end",
+               plan.large);
+
+  const Samples& s = TheSamples();
+  summary.Add("idle tick: one FileAge", s.Has("idle@0") ? Duration(s.Median("idle@0")) : "", "",
+              s.Has("idle@0") ? Verdict::kInfo : Verdict::kMissing);
+}
+
+}  // namespace bench
