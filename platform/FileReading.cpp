@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -91,6 +92,16 @@ void SharedReadFile::ReadAll(std::string& into) {
     }
   }
   into.resize(done);
+}
+
+std::size_t SharedReadFile::ReadAt(char* into, std::size_t count, std::uint64_t offset) {
+  if (offset >= size_) return 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+  for (;;) {
+    const ssize_t got = pread(fd_, into, count, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) ThrowOpenError(path_, SystemReason(errno));
+  }
 }
 
 std::string ReadFileShared(const std::string& path) {

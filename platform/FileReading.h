@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,9 @@ class SharedReadFile {
   // The same bytes into `into`, which keeps its capacity: a buffer used again costs no new
   // allocation.
   void ReadAll(std::string& into);
+
+  // Up to `count` bytes from `offset` on, never past the size at opening; 0 at the end.
+  std::size_t ReadAt(char* into, std::size_t count, std::uint64_t offset);
 
  private:
   std::string path_;

@@ -59,11 +59,17 @@ void TLogView::SetText(std::string_view text) { ReplaceText(std::string(text)); 
 
 void TLogView::ReplaceText(std::string text) {
   if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  ReplaceLoadedText(std::move(text), 0);
+}
+
+std::string_view TLogView::ShownBytes() { return store_.Contiguous(); }
+
+void TLogView::ReplaceLoadedText(std::string text, std::size_t sameAsShown) {
   // A screen reader hears what went; nobody else needs a copy of it.
   const bool announce = QAccessible::isActive();
   std::string removed;
   if (announce && receivedValid_) removed = store_.Copy(receivedSize_, store_.Size());
-  lastRewroteEnd_ = endRewriteEnabled_ && TryKeepReceived(text);
+  lastRewroteEnd_ = endRewriteEnabled_ && TryKeepReceived(text, sameAsShown);
   const std::size_t changedFrom = lastRewroteEnd_ ? receivedSize_ : 0;
   if (!lastRewroteEnd_) {
     if (announce) removed = store_.Copy(0, store_.Size());
@@ -90,9 +96,13 @@ void TLogView::ReplaceWhole(std::string text) {
   }
 }
 
-bool TLogView::TryKeepReceived(std::string& text) {
+bool TLogView::TryKeepReceived(std::string& text, std::size_t sameAsShown) {
   if (!receivedValid_ || receivedSize_ == 0) return false;
   try {
+    if (sameAsShown >= receivedSize_ && text.size() >= receivedSize_) {
+      store_.Extend(text, receivedSize_, spare_);
+      return true;
+    }
     return store_.TryExtend(text, receivedSize_, spare_);
   } catch (const std::length_error&) {
     ThrowMemoCapacityError();

@@ -46,6 +46,13 @@ class TLogView : public QAbstractScrollArea {
   // ends exactly as a whole replacement leaves it.
   void ReplaceText(std::string text);
 
+  // ReplaceText for a text without NUL whose first `sameAsShown` bytes are known to be those the
+  // view shows (as LoadViewText tells): the text shown is not compared again.
+  void ReplaceLoadedText(std::string text, std::size_t sameAsShown);
+
+  // The bytes the view shows, for a load to compare with; valid until the text changes.
+  std::string_view ShownBytes();
+
   // The memory of a text received before, for the caller to load the next text into, so that
   // a followed log does not allocate its big buffer on every reload.
   std::string TakeSpareBuffer();
@@ -164,7 +171,7 @@ class TLogView : public QAbstractScrollArea {
 
   // Text changes.
   void ReplaceWhole(std::string text);
-  bool TryKeepReceived(std::string& text);
+  bool TryKeepReceived(std::string& text, std::size_t sameAsShown);
   void ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser);
   void AfterTextChange();
   void PutCaretAndViewAtTopLeft();

@@ -46,37 +46,100 @@ namespace {
 // the whole text to new memory.
 constexpr std::size_t kRoomBehind = 64 * 1024;
 
+// The file is read in pieces of this size: each is cut, line-broken and compared while it is
+// still in the processor's cache.
+constexpr std::size_t kPieceBytes = 256 * 1024;
+
 // Gives the buffer room for `bytes` without the string's doubling growth: a big buffer gets what
-// it needs and a sixteenth more, so that the next loads of a growing log fit in it as well.
-// What the buffer held is of no more use.
+// it needs and a sixteenth more, for the line-break pass and for the next loads of a growing
+// log. What the buffer held is of no more use.
 void MakeRoom(std::string& text, std::size_t bytes) {
+  text.clear();
   if (text.capacity() >= bytes) return;
   std::string fresh;
   fresh.reserve(bytes + bytes / 16);  // from empty, the request is what is allocated
   text.swap(fresh);
 }
 
+// The lead-range bytes just in front of `end`.
+std::size_t LeadRunBefore(std::string_view piece, std::size_t end) {
+  std::size_t run = 0;
+  while (run < end && platform::IsLeadByte(static_cast<unsigned char>(piece[end - 1 - run]))) {
+    ++run;
+  }
+  return run;
+}
+
+// How many bytes at the end of a piece wait for the next one: a CR whose LF may follow, or a
+// lead byte whose second byte does. The piece starts on a character, so in a run of lead-range
+// bytes the odd ones begin characters, and a CR behind such a one is its second byte.
+std::size_t BytesToHoldBack(std::string_view piece) {
+  if (piece.empty()) return 0;
+  if (piece.back() == '\r') return LeadRunBefore(piece, piece.size() - 1) % 2 == 1 ? 0 : 1;
+  return LeadRunBefore(piece, piece.size()) % 2 == 1 ? 1 : 0;
+}
+
+// The common start of the text and the held one grows with each piece the text grows by.
+class PrefixMatch {
+ public:
+  explicit PrefixMatch(std::string_view held) : held_(held) {}
+  void Extend(const std::string& text, std::size_t from) {
+    if (broken_ || matched_ < from) return;
+    const std::size_t end = std::min(text.size(), held_.size());
+    if (end <= from) return;
+    if (std::memcmp(text.data() + from, held_.data() + from, end - from) == 0) {
+      matched_ = end;
+      return;
+    }
+    std::size_t at = from;
+    while (text[at] == held_[at]) ++at;
+    matched_ = at;
+    broken_ = true;
+  }
+  std::size_t Matched() const { return matched_; }
+
+ private:
+  std::string_view held_;
+  std::size_t matched_ = 0;
+  bool broken_ = false;
+};
+
 }  // namespace
 
-void LoadViewText(const std::string& path, std::string& text) {
+void LoadViewText(const std::string& path, std::string& text) { LoadViewText(path, text, {}); }
+
+std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view held) {
   try {
     platform::SharedReadFile file(path);
-    if (file.SizeAtOpening() > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-    MakeRoom(text, static_cast<std::size_t>(file.SizeAtOpening()) + kRoomBehind);
-    file.ReadAll(text);
-    // The view ends at the first NUL, and what comes after it cannot change the line breaks
-    // in front of it, so the line-break pass stops there too.
-    if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    const std::size_t growth = LineBreakGrowth(text);
-    const std::size_t needed = text.size() + growth + kRoomBehind;
-    if (growth > 0 && text.capacity() < needed) {
-      std::string grown;
-      MakeRoom(grown, needed);
-      AppendAdjustedLineBreaks(text, grown);
-      text.swap(grown);
-    } else {
-      AdjustLineBreaksInPlace(text, growth);
+    const std::uint64_t size = file.SizeAtOpening();
+    if (size > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
+    const auto bytes = static_cast<std::size_t>(size);
+    MakeRoom(text, bytes + bytes / 16 + kRoomBehind);
+    thread_local std::string piece;
+    piece.resize(kPieceBytes);
+    PrefixMatch match(held);
+    std::size_t carried = 0;
+    std::uint64_t offset = 0;
+    for (;;) {
+      const std::size_t got = file.ReadAt(piece.data() + carried, kPieceBytes - carried, offset);
+      offset += got;
+      std::string_view chunk(piece.data(), carried + got);
+      // The view ends at the first NUL, and what comes after it cannot change the line breaks
+      // in front of it, so the reading stops there too.
+      const void* nul = std::memchr(chunk.data(), '\0', chunk.size());
+      const bool last = got == 0 || nul != nullptr;
+      if (nul != nullptr)
+        chunk =
+            chunk.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - chunk.data()));
+      const std::size_t waiting = last ? 0 : BytesToHoldBack(chunk);
+      const std::size_t before = text.size();
+      AppendAdjustedLineBreaks(chunk.substr(0, chunk.size() - waiting), text);
+      match.Extend(text, before);
+      if (last) break;
+      std::memmove(piece.data(), chunk.data() + chunk.size() - waiting, waiting);
+      carried = waiting;
     }
+    return match.Matched();
   } catch (const std::bad_alloc&) {
     ThrowMemoCapacityError();
   }

@@ -12,16 +12,21 @@ namespace toolkit {
 // text does not fit in memory.
 std::string LoadViewText(const std::string& path);
 
-// LoadViewText into the caller's buffer, which keeps its memory: the read and the line-break
-// pass both work in it, so a buffer handed in again costs no new allocation.
+// LoadViewText into the caller's buffer, which keeps its memory, so a buffer handed in again
+// costs no new allocation.
 void LoadViewText(const std::string& path, std::string& text);
+
+// The same in one pass over the file: each piece read is cut at a NUL, line-broken and compared
+// with `held` (the text shown) while it is in the processor's cache. Returns how many bytes at
+// the start of the text are the same as held's.
+std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view held);
 
 // Throws Exception("文字列の大きさがメモの制限を越えました").
 [[noreturn]] void ThrowMemoCapacityError();
 
-// The longest line a log view takes, in bytes. The view lays out a line as a whole: a line of
-// 1 MiB takes about 0.7 s and 40 MB to show, and the cost grows with the line, so a longer one
-// (a log of one huge line) is refused with the capacity error instead of stalling the program.
+// The longest line the last-line view takes, in bytes. That view lays out a line as a whole: a
+// line of 1 MiB takes about 0.7 s and 40 MB to show, and the cost grows with the line, so a
+// longer one is refused with the capacity error instead of stalling the program.
 inline constexpr std::size_t kMaxViewLineBytes = 1024 * 1024;
 
 // Throws the capacity error when a line of the text (CR and LF bytes both end a line) is longer

@@ -35,7 +35,13 @@ bool TextStore::TryExtend(std::string& text, std::size_t prefix, std::string& sp
   if (prefix > Size() || text.size() < prefix) return false;
   MoveGap(Size());
   if (std::memcmp(text.data(), buffer_.data(), prefix) != 0) return false;
+  Extend(text, prefix, spare);
+  return true;
+}
+
+void TextStore::Extend(std::string& text, std::size_t prefix, std::string& spare) {
   CheckSize(text.size());
+  MoveGap(Size());
   // Starts before the prefix's end stay; one at its end depends on the byte now behind it.
   // The lines that go, and the last one kept as it was, may have been the longest.
   std::size_t goneLongest = 0;
@@ -58,7 +64,6 @@ bool TextStore::TryExtend(std::string& text, std::size_t prefix, std::string& sp
   } else {
     UpdateLongest(lastKept, LineCount() - 1);
   }
-  return true;
 }
 
 void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes) {

@@ -31,6 +31,8 @@ class TextStore {
   // that is held, at the cost of comparing the prefix and indexing what follows it; `spare`
   // receives the old memory. Otherwise changes nothing and returns false.
   bool TryExtend(std::string& text, std::size_t prefix, std::string& spare);
+  // TryExtend for a text known to begin with the held prefix: no comparison.
+  void Extend(std::string& text, std::size_t prefix, std::string& spare);
 
   // Replaces [from, to) by `bytes`. Throws std::length_error above kMaxBytes.
   void Replace(std::size_t from, std::size_t to, std::string_view bytes);

@@ -1,0 +1,82 @@
+// Loading a file for the log view in one pass: the text is exactly the whole file cut at its
+// first NUL and line-broken, whatever falls on the borders of the pieces it is read in, and the
+// common start with the text shown is counted on the way.
+#include "toolkit/ViewText.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/CodePage.h"
+#include "tests/support/ScopedCodePage.h"
+#include "tests/support/TempDir.h"
+#include "toolkit/core/LineBreaks.h"
+
+namespace toolkit {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::size_t kPiece = 256 * 1024;  // the size the file is read in
+
+std::size_t CommonStart(const std::string& a, const std::string& b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return n;
+}
+
+// Bytes put just before, across and just after the border of the first two pieces.
+TEST(ViewText, PieceBordersChangeNothing) {
+  struct Case {
+    unsigned codePage;
+    std::string atBorder;
+  };
+  const Case cases[] = {
+      {platform::kCodePageUtf8, "\r\n"},  // a CR LF cut in two
+      {platform::kCodePageUtf8, "\r\r"},  // a lone CR last in a piece
+      {platform::kCodePageUtf8, "\n\r"},
+      {platform::kCodePageUtf8, "\xE3\x83\x86"},  // a character cut in two stays bytes
+      {platform::kCodePageUtf8, "ab\0cd"s},       // a NUL just after the border
+      {platform::kCodePageShiftJis, "\x83\n"},    // a lead byte takes the LF of the next piece
+      {platform::kCodePageShiftJis, "\x83\x83\n"},
+      {platform::kCodePageShiftJis, "\x83\x83\x83\r\n"},
+      {platform::kCodePageShiftJis, "\x82\xA0\r\n"},
+  };
+  for (const Case& c : cases) {
+    testing_support::ScopedCodePage page(c.codePage);
+    for (std::size_t shift = 0; shift <= c.atBorder.size(); ++shift) {
+      std::string file(kPiece - shift, 'x');
+      for (std::size_t i = 80; i < file.size(); i += 97) file[i] = '\n';
+      file += c.atBorder + std::string(1000, 'y') + "\rtail";
+      testing_support::TempDir dir;
+      const std::string path = dir.Write("log.txt", file);
+      std::string text = "old contents";
+      const std::string expected = AdjustLineBreaks(file.substr(0, file.find('\0')));
+      LoadViewText(path, text, {});
+      EXPECT_EQ(text, expected) << testing::PrintToString(c.atBorder) << " shifted " << shift;
+    }
+  }
+}
+
+// The count of bytes the same as the text shown, for texts that part anywhere.
+TEST(ViewText, CountsTheStartItSharesWithTheTextShown) {
+  std::mt19937 random(7);
+  std::string file;
+  for (int i = 0; file.size() < 3 * kPiece; ++i) file += "line " + std::to_string(i) + "\n";
+  testing_support::TempDir dir;
+  const std::string path = dir.Write("log.txt", file);
+  const std::string loaded = AdjustLineBreaks(file);
+  for (int round = 0; round < 12; ++round) {
+    std::string shown = loaded.substr(0, random() % loaded.size());
+    if (round % 3 == 1 && !shown.empty()) shown[random() % shown.size()] = '#';
+    if (round % 3 == 2) shown += "[ EOF ]\r\n";
+    std::string text;
+    const std::size_t same = LoadViewText(path, text, shown);
+    EXPECT_EQ(text, loaded);
+    EXPECT_EQ(same, CommonStart(text, shown)) << round;
+  }
+}
+
+}  // namespace
+}  // namespace toolkit
