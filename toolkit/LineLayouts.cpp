@@ -51,6 +51,8 @@ void LineLayouts::SetFont(const QFont& font) {
 
 void LineLayouts::Clear() { cache_.clear(); }
 
+void LineLayouts::ClearFrom(int line) { cache_.erase(cache_.lower_bound({line, 0}), cache_.end()); }
+
 int LineLayouts::PieceCount(int line) const {
   const std::size_t length = store_.LineEnd(line) - store_.LineStart(line);
   if (length <= kLongLineBytes) return 1;

@@ -45,6 +45,8 @@ class LineLayouts {
   const QFont& Font() const { return font_; }
   // Everything laid out is dropped: the text or the font changed.
   void Clear();
+  // The lines from `line` on are dropped: the text changed there.
+  void ClearFrom(int line);
 
   int PieceCount(int line) const;
   // Where the piece that holds the position starts: always the start of a character.

@@ -79,7 +79,7 @@ void TLogView::ReplaceLoadedText(std::string text, std::size_t sameAsShown) {
   receivedValid_ = true;
   undo_.reset();
   typing_ = false;
-  AfterTextChange();
+  AfterTextChange(changedFrom);
   NotifyTextChanged(changedFrom, removed, store_.Size() - changedFrom);
   PutCaretAndViewAtTopLeft();
 }
@@ -136,12 +136,14 @@ void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view by
   } else if (from < receivedSize_) {
     receivedValid_ = false;
   }
-  AfterTextChange();
+  AfterTextChange(from);
   NotifyTextChanged(from, removed, bytes.size());
 }
 
-void TLogView::AfterTextChange() {
-  layouts_->Clear();
+void TLogView::AfterTextChange(std::size_t changedFrom) {
+  // Lines in front of the change keep their place and their bytes, so their layouts stay; the
+  // line before it too, in case the change met its break.
+  layouts_->ClearFrom(changedFrom == 0 ? 0 : store_.LineOf(changedFrom - 1));
   UpdateScrollBars();
   viewport()->update();
 }

@@ -173,7 +173,7 @@ class TLogView : public QAbstractScrollArea {
   void ReplaceWhole(std::string text);
   bool TryKeepReceived(std::string& text, std::size_t sameAsShown);
   void ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser);
-  void AfterTextChange();
+  void AfterTextChange(std::size_t changedFrom);
   void PutCaretAndViewAtTopLeft();
 
   // Positions.

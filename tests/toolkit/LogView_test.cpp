@@ -404,6 +404,29 @@ TEST(LogView, ContextMenuOffersTheEditCommands) {
   EXPECT_EQ(view.Text(), " text");
 }
 
+// Lines laid out for a paint are laid out again once their bytes change, by an edit or by a
+// log that grew at its last line.
+TEST(LogView, LinesShownAgainAfterTheyChanged) {
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("abc\r\ndef");
+  view.viewport()->repaint();
+  const int narrow = view.RectAt(3).left();
+
+  view.SetSel(0, 0);
+  Type(&view, QStringLiteral("WWWW"));
+  view.viewport()->repaint();
+  EXPECT_GT(view.RectAt(7).left(), narrow + view.fontMetrics().horizontalAdvance(u'W'));
+
+  view.SetText("abc\r\ndef");
+  view.viewport()->repaint();
+  const int before = view.RectAt(8).left();  // the end of "def"
+  view.ReplaceText("abc\r\ndefWWWW");
+  EXPECT_TRUE(view.LastReplacementRewroteEnd());
+  view.viewport()->repaint();
+  EXPECT_GT(view.RectAt(12).left(), before + view.fontMetrics().horizontalAdvance(u'W'));
+}
+
 // The extent is first estimated from the bytes; a line of wide letters, once painted, can be
 // scrolled to its end all the same.
 TEST(LogView, WideLinesWidenTheScrollRangeOnceShown) {
