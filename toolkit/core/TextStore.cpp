@@ -43,7 +43,8 @@ void TextStore::Extend(std::string& text, std::size_t prefix, std::string& spare
   CheckSize(text.size());
   MoveGap(Size());
   // Starts before the prefix's end stay; one at its end depends on the byte now behind it.
-  // The lines that go, and the last one kept as it was, may have been the longest.
+  // The lines that go may have been the longest; the last one kept keeps its bytes up to the
+  // prefix's end and can only grow.
   std::size_t goneLongest = 0;
   std::size_t nextStart = Size();
   while (starts_.size() > 1 && starts_.back() >= prefix) {
@@ -51,7 +52,8 @@ void TextStore::Extend(std::string& text, std::size_t prefix, std::string& spare
     nextStart = starts_.back();
     starts_.pop_back();
   }
-  goneLongest = std::max<std::size_t>(goneLongest, nextStart - starts_.back());
+  // What the last line kept had behind the prefix's end goes too.
+  if (nextStart > prefix) goneLongest = std::max(goneLongest, nextStart - starts_.back());
   spare = std::exchange(buffer_, std::move(text));
   spare.clear();
   text.clear();
