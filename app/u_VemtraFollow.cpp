@@ -1,6 +1,5 @@
 // The follow engine: opening a log, watching its file age on the timer, and reloading it with
 // the end marker, the caret placed by the cursor policy.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,23 +12,11 @@
 #include "toolkit/Memo.h"
 #include "toolkit/StatusBar.h"
 #include "toolkit/Timer.h"
-#include "toolkit/ViewText.h"
-#include "toolkit/core/Trim.h"
 
 namespace {
 
 constexpr std::string_view kEndMarker = "[ EOF ]";
 constexpr std::uint32_t kReloadPauseMs = 500;
-
-// Drops every byte of value 0x20 or less from both ends, in place; says how many went from the
-// front.
-std::size_t TrimControlBytes(std::string& text) {
-  const std::string_view kept = toolkit::TrimControlBytes(text);
-  const std::size_t start = static_cast<std::size_t>(kept.data() - text.data());
-  text.resize(start + kept.size());
-  text.erase(0, start);
-  return start;
-}
 
 // The timer counts its period as unsigned milliseconds: a negative period lasts weeks.
 std::uint32_t TimerPeriod(std::int32_t milliseconds) {
@@ -64,13 +51,8 @@ bool T_Vemtra::FileChanged(const std::string& name) {
 void T_Vemtra::ReloadLog(const std::string& name) {
   platform::Sleep(kReloadPauseMs);
   FCaretLine = memLog->LineFromChar(memLog->SelStart());
-  // The view gets the final text in one replacement, stripped first under cpAlwaysBottom. The
-  // load compares it with the text shown on the way; a strip at the front moves it off that.
-  std::string text = memLog->TakeSpareBuffer();
-  std::size_t sameAsShown = toolkit::LoadViewText(name, text, memLog->ShownBytes());
-  if (FCursorPos == cpAlwaysBottom && TrimControlBytes(text) > 0) sameAsShown = 0;
-  sameAsShown = std::min(sameAsShown, text.size());
-  memLog->ReplaceLoadedText(std::move(text), sameAsShown);
+  // The view gets the final text in one replacement, stripped first under cpAlwaysBottom.
+  memLog->LoadFile(name, FCursorPos == cpAlwaysBottom);
   memLog->AppendLine(kEndMarker);
   if (FCursorPos == cpFix) {
     memLog->ScrollLineToTop(FCaretLine > 0 ? FCaretLine - 1 : 0);

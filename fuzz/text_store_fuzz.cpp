@@ -1,5 +1,5 @@
-// The log view's text store under a program of assignments, extensions and edits read from the
-// input: after every step its bytes, line starts and longest line match a plain string read
+// The log view's text store under a program of assignments, extensions, splices and edits read from
+// the input: after every step its bytes, line starts and longest line match a plain string read
 // byte by byte.
 #include <algorithm>
 #include <cstdint>
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   toolkit::TextStore store;
   std::string model;
   while (!program.Done()) {
-    const std::uint8_t operation = program.Byte() % 3;
+    const std::uint8_t operation = program.Byte() % 4;
     const std::size_t a = model.empty() ? 0 : program.Byte() % (model.size() + 1);
     const std::size_t b = model.empty() ? 0 : program.Byte() % (model.size() + 1);
     std::string text = program.Text();
@@ -76,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string spare;
       FUZZ_CHECK(store.TryExtend(grown, a, spare));
       model = expected;
+    } else if (operation == 2) {
+      // Keep the first `a` bytes and splice the text behind them.
+      store.Splice(a, text);
+      model = model.substr(0, a) + text;
     } else {
       const std::size_t from = std::min(a, b);
       const std::size_t to = std::max(a, b);

@@ -13,6 +13,7 @@
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogViewAccessible.h"
 #include "toolkit/ViewText.h"
+#include "toolkit/core/Trim.h"
 
 namespace toolkit {
 namespace {
@@ -59,19 +60,56 @@ void TLogView::SetText(std::string_view text) { ReplaceText(std::string(text)); 
 
 void TLogView::ReplaceText(std::string text) {
   if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  ReplaceLoadedText(std::move(text), 0);
+  ReplaceReceived(std::move(text), 0);
 }
 
-std::string_view TLogView::ShownBytes() { return store_.Contiguous(); }
+void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
+  const bool canKeep = endRewriteEnabled_ && receivedValid_ && receivedSize_ > 0;
+  const std::string_view shown = store_.Contiguous();
+  std::string text = TakeSpareBuffer();
+  std::size_t kept = LoadViewText(path, text, shown, canKeep ? receivedSize_ : kKeepNothing);
+  if (stripBlanks && kept > 0) {
+    // Stripping the end takes only from the new part while that holds more than blanks; the
+    // front was stripped when the kept start was received, unless the stripping is new.
+    std::size_t end = text.size();
+    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
+    if (end == 0 || static_cast<unsigned char>(shown.front()) <= 0x20) {
+      std::string whole(shown.substr(0, kept));
+      whole += text;
+      text.swap(whole);
+      kept = 0;
+    } else {
+      text.resize(end);
+    }
+  }
+  if (stripBlanks && kept == 0) {
+    const std::string_view trimmed = TrimControlBytes(text);
+    const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.resize(start + trimmed.size());
+    text.erase(0, start);
+  }
+  ReplaceReceived(std::move(text), kept);
+}
 
-void TLogView::ReplaceLoadedText(std::string text, std::size_t sameAsShown) {
+void TLogView::ReplaceReceived(std::string text, std::size_t kept) {
   // A screen reader hears what went; nobody else needs a copy of it.
   const bool announce = QAccessible::isActive();
   std::string removed;
   if (announce && receivedValid_) removed = store_.Copy(receivedSize_, store_.Size());
-  lastRewroteEnd_ = endRewriteEnabled_ && TryKeepReceived(text, sameAsShown);
+  lastRewroteEnd_ = kept > 0 || (endRewriteEnabled_ && TryKeepReceived(text));
   const std::size_t changedFrom = lastRewroteEnd_ ? receivedSize_ : 0;
-  if (!lastRewroteEnd_) {
+  if (kept > 0) {
+    try {
+      store_.Splice(kept, text);
+    } catch (const std::length_error&) {
+      ThrowMemoCapacityError();
+    } catch (const std::bad_alloc&) {
+      ThrowMemoCapacityError();
+    }
+    // The loaded bytes' memory serves the next load.
+    text.clear();
+    spare_ = std::move(text);
+  } else if (!lastRewroteEnd_) {
     if (announce) removed = store_.Copy(0, store_.Size());
     ReplaceWhole(std::move(text));
   }
@@ -96,13 +134,9 @@ void TLogView::ReplaceWhole(std::string text) {
   }
 }
 
-bool TLogView::TryKeepReceived(std::string& text, std::size_t sameAsShown) {
+bool TLogView::TryKeepReceived(std::string& text) {
   if (!receivedValid_ || receivedSize_ == 0) return false;
   try {
-    if (sameAsShown >= receivedSize_ && text.size() >= receivedSize_) {
-      store_.Extend(text, receivedSize_, spare_);
-      return true;
-    }
     return store_.TryExtend(text, receivedSize_, spare_);
   } catch (const std::length_error&) {
     ThrowMemoCapacityError();

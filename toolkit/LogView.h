@@ -46,12 +46,12 @@ class TLogView : public QAbstractScrollArea {
   // ends exactly as a whole replacement leaves it.
   void ReplaceText(std::string text);
 
-  // ReplaceText for a text without NUL whose first `sameAsShown` bytes are known to be those the
-  // view shows (as LoadViewText tells): the text shown is not compared again.
-  void ReplaceLoadedText(std::string text, std::size_t sameAsShown);
-
-  // The bytes the view shows, for a load to compare with; valid until the text changes.
-  std::string_view ShownBytes();
+  // Reads the file (shared read lock), turns its line breaks into CR LF, cuts it at its first
+  // NUL and, with `stripBlanks`, drops every byte of 0x20 or less from both ends; then replaces
+  // the text as ReplaceText does. The file is read in one pass that compares it with the text
+  // shown: a log that grew behind the text received last costs the read, the comparison and its
+  // new part. Throws EFOpenError when the file cannot be opened, and the capacity error.
+  void LoadFile(const std::string& path, bool stripBlanks);
 
   // The memory of a text received before, for the caller to load the next text into, so that
   // a followed log does not allocate its big buffer on every reload.
@@ -171,7 +171,8 @@ class TLogView : public QAbstractScrollArea {
 
   // Text changes.
   void ReplaceWhole(std::string text);
-  bool TryKeepReceived(std::string& text, std::size_t sameAsShown);
+  bool TryKeepReceived(std::string& text);
+  void ReplaceReceived(std::string text, std::size_t kept);
   void ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser);
   void AfterTextChange(std::size_t changedFrom);
   void PutCaretAndViewAtTopLeft();

@@ -79,45 +79,82 @@ std::size_t BytesToHoldBack(std::string_view piece) {
   return LeadRunBefore(piece, piece.size()) % 2 == 1 ? 1 : 0;
 }
 
-// The common start of the text and the held one grows with each piece the text grows by.
-class PrefixMatch {
+// Where the bytes of a load go. While they are the same as those shown, nothing is written:
+// once they part, either the load keeps the shown start and gathers only what follows (when the
+// start reaches `keepAtLeast`), or it gathers the whole text, the shown start copied first.
+class LoadTarget {
  public:
-  explicit PrefixMatch(std::string_view held) : held_(held) {}
-  void Extend(const std::string& text, std::size_t from) {
-    if (broken_ || matched_ < from) return;
-    const std::size_t end = std::min(text.size(), held_.size());
-    if (end <= from) return;
-    if (std::memcmp(text.data() + from, held_.data() + from, end - from) == 0) {
-      matched_ = end;
+  LoadTarget(std::string& text, std::string_view shown, std::size_t keepAtLeast,
+             std::size_t fileBytes)
+      : text_(text), shown_(shown), keepAtLeast_(keepAtLeast), fileBytes_(fileBytes) {
+    matching_ = keepAtLeast_ != kKeepNothing && keepAtLeast_ > 0 && !shown_.empty();
+    text_.clear();
+    if (!matching_) MakeRoom(text_, WholeText());
+  }
+
+  // Takes the next piece, its line breaks already adjusted.
+  void Add(std::string_view piece) {
+    if (!matching_) {
+      text_.append(piece);
       return;
     }
-    std::size_t at = from;
-    while (text[at] == held_[at]) ++at;
-    matched_ = at;
-    broken_ = true;
+    const std::size_t comparable = std::min(piece.size(), shown_.size() - same_);
+    std::size_t equal = 0;
+    if (std::memcmp(piece.data(), shown_.data() + same_, comparable) == 0) {
+      equal = comparable;
+    } else {
+      while (piece[equal] == shown_[same_ + equal]) ++equal;
+    }
+    same_ += equal;
+    if (equal == piece.size()) return;
+    Part();
+    text_.append(piece.substr(equal));
   }
-  std::size_t Matched() const { return matched_; }
+
+  // The bytes of the shown text kept at the start of the result, 0 when `text` holds it whole.
+  std::size_t Finish() {
+    if (matching_) Part();
+    return kept_;
+  }
 
  private:
-  std::string_view held_;
-  std::size_t matched_ = 0;
-  bool broken_ = false;
+  std::size_t WholeText() const { return fileBytes_ + fileBytes_ / 16 + kRoomBehind; }
+
+  void Part() {
+    matching_ = false;
+    if (same_ >= keepAtLeast_) {
+      kept_ = same_;
+    } else {
+      MakeRoom(text_, WholeText());
+      text_.append(shown_.substr(0, same_));
+    }
+  }
+
+  std::string& text_;
+  std::string_view shown_;
+  std::size_t keepAtLeast_;
+  std::size_t fileBytes_;
+  bool matching_ = false;
+  std::size_t same_ = 0;
+  std::size_t kept_ = 0;
 };
 
 }  // namespace
 
-void LoadViewText(const std::string& path, std::string& text) { LoadViewText(path, text, {}); }
+void LoadViewText(const std::string& path, std::string& text) {
+  LoadViewText(path, text, {}, kKeepNothing);
+}
 
-std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view held) {
+std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view shown,
+                         std::size_t keepAtLeast) {
   try {
     platform::SharedReadFile file(path);
     const std::uint64_t size = file.SizeAtOpening();
     if (size > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-    const auto bytes = static_cast<std::size_t>(size);
-    MakeRoom(text, bytes + bytes / 16 + kRoomBehind);
+    LoadTarget target(text, shown, keepAtLeast, static_cast<std::size_t>(size));
     thread_local std::string piece;
+    thread_local std::string adjusted;
     piece.resize(kPieceBytes);
-    PrefixMatch match(held);
     std::size_t carried = 0;
     std::uint64_t offset = 0;
     for (;;) {
@@ -128,18 +165,19 @@ std::size_t LoadViewText(const std::string& path, std::string& text, std::string
       // in front of it, so the reading stops there too.
       const void* nul = std::memchr(chunk.data(), '\0', chunk.size());
       const bool last = got == 0 || nul != nullptr;
-      if (nul != nullptr)
+      if (nul != nullptr) {
         chunk =
             chunk.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - chunk.data()));
+      }
       const std::size_t waiting = last ? 0 : BytesToHoldBack(chunk);
-      const std::size_t before = text.size();
-      AppendAdjustedLineBreaks(chunk.substr(0, chunk.size() - waiting), text);
-      match.Extend(text, before);
+      adjusted.clear();
+      AppendAdjustedLineBreaks(chunk.substr(0, chunk.size() - waiting), adjusted);
+      target.Add(adjusted);
       if (last) break;
       std::memmove(piece.data(), chunk.data() + chunk.size() - waiting, waiting);
       carried = waiting;
     }
-    return match.Matched();
+    return target.Finish();
   } catch (const std::bad_alloc&) {
     ThrowMemoCapacityError();
   }

@@ -17,9 +17,14 @@ std::string LoadViewText(const std::string& path);
 void LoadViewText(const std::string& path, std::string& text);
 
 // The same in one pass over the file: each piece read is cut at a NUL, line-broken and compared
-// with `held` (the text shown) while it is in the processor's cache. Returns how many bytes at
-// the start of the text are the same as held's.
-std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view held);
+// with `shown` (the text a view shows) while it is in the processor's cache. When the text's
+// first bytes are those of `shown`, at least `keepAtLeast` of them, nothing of them is copied:
+// `text` receives only what follows, and the count of bytes kept from `shown` is returned, so
+// that the text is shown[0, count) followed by `text`. Otherwise `text` receives the whole text
+// and 0 is returned. kKeepNothing always gives the whole text.
+inline constexpr std::size_t kKeepNothing = static_cast<std::size_t>(-1);
+std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view shown,
+                         std::size_t keepAtLeast);
 
 // Throws Exception("文字列の大きさがメモの制限を越えました").
 [[noreturn]] void ThrowMemoCapacityError();

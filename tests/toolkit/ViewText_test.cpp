@@ -53,28 +53,39 @@ TEST(ViewText, PieceBordersChangeNothing) {
       const std::string path = dir.Write("log.txt", file);
       std::string text = "old contents";
       const std::string expected = AdjustLineBreaks(file.substr(0, file.find('\0')));
-      LoadViewText(path, text, {});
+      LoadViewText(path, text);
       EXPECT_EQ(text, expected) << testing::PrintToString(c.atBorder) << " shifted " << shift;
     }
   }
 }
 
-// The count of bytes the same as the text shown, for texts that part anywhere.
-TEST(ViewText, CountsTheStartItSharesWithTheTextShown) {
+// A text that begins with enough of the text shown keeps that start without copying it: only
+// what follows is loaded; any other text is loaded whole. Texts that part anywhere.
+TEST(ViewText, KeepsTheStartItSharesWithTheTextShown) {
   std::mt19937 random(7);
   std::string file;
   for (int i = 0; file.size() < 3 * kPiece; ++i) file += "line " + std::to_string(i) + "\n";
   testing_support::TempDir dir;
   const std::string path = dir.Write("log.txt", file);
   const std::string loaded = AdjustLineBreaks(file);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 16; ++round) {
     std::string shown = loaded.substr(0, random() % loaded.size());
-    if (round % 3 == 1 && !shown.empty()) shown[random() % shown.size()] = '#';
-    if (round % 3 == 2) shown += "[ EOF ]\r\n";
-    std::string text;
-    const std::size_t same = LoadViewText(path, text, shown);
-    EXPECT_EQ(text, loaded);
-    EXPECT_EQ(same, CommonStart(text, shown)) << round;
+    if (round % 4 == 1 && !shown.empty()) shown[random() % shown.size()] = '#';
+    if (round % 4 == 2) shown += "[ EOF ]\r\n";
+    const std::size_t common = CommonStart(loaded, shown);
+    const std::size_t keepAtLeast = round % 4 == 3 ? common + 1 : random() % (common + 1);
+    std::string text = "old contents";
+    const std::size_t kept = LoadViewText(path, text, shown, keepAtLeast);
+    if (common >= keepAtLeast && keepAtLeast > 0) {
+      EXPECT_EQ(kept, common) << round;
+      EXPECT_EQ(text, loaded.substr(common)) << round;
+    } else {
+      EXPECT_EQ(kept, 0u) << round;
+      EXPECT_EQ(text, loaded) << round;
+    }
+    std::string whole;
+    EXPECT_EQ(LoadViewText(path, whole, shown, kKeepNothing), 0u);
+    EXPECT_EQ(whole, loaded);
   }
 }
 

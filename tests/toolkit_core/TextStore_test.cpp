@@ -80,7 +80,14 @@ TEST(TextStore, RandomEditsKeepBytesAndLineStarts) {
     toolkit::TextStore store;
     std::string model;
     for (int step = 0; step < 300; ++step) {
-      switch (pick(5)) {
+      switch (pick(6)) {
+        case 5: {  // a grown log spliced behind what stays
+          const std::size_t keep = pick(model.size());
+          const std::string tail = randomText(80);
+          store.Splice(keep, tail);
+          model = model.substr(0, keep) + tail;
+          break;
+        }
         case 0: {
           model = randomText(100);
           store.Assign(model);

@@ -42,6 +42,31 @@ bool TextStore::TryExtend(std::string& text, std::size_t prefix, std::string& sp
 void TextStore::Extend(std::string& text, std::size_t prefix, std::string& spare) {
   CheckSize(text.size());
   MoveGap(Size());
+  const std::size_t goneLongest = DropLinesFrom(prefix);
+  spare = std::exchange(buffer_, std::move(text));
+  spare.clear();
+  text.clear();
+  gapStart_ = buffer_.size();
+  gapLength_ = 0;
+  IndexFrom(prefix, goneLongest);
+}
+
+void TextStore::Splice(std::size_t keep, std::string_view tail) {
+  keep = std::min(keep, Size());
+  CheckSize(keep + tail.size());
+  MoveGap(Size());
+  const std::size_t goneLongest = DropLinesFrom(keep);
+  // The bytes behind `keep` join the gap, and the tail goes in front of it.
+  gapLength_ += gapStart_ - keep;
+  gapStart_ = keep;
+  EnsureGap(tail.size());
+  std::memcpy(buffer_.data() + gapStart_, tail.data(), tail.size());
+  gapStart_ += tail.size();
+  gapLength_ -= tail.size();
+  IndexFrom(keep, goneLongest);
+}
+
+std::size_t TextStore::DropLinesFrom(std::size_t prefix) {
   // Starts before the prefix's end stay; one at its end depends on the byte now behind it.
   // The lines that go may have been the longest; the last one kept keeps its bytes up to the
   // prefix's end and can only grow.
@@ -54,13 +79,14 @@ void TextStore::Extend(std::string& text, std::size_t prefix, std::string& spare
   }
   // What the last line kept had behind the prefix's end goes too.
   if (nextStart > prefix) goneLongest = std::max(goneLongest, nextStart - starts_.back());
-  spare = std::exchange(buffer_, std::move(text));
-  spare.clear();
-  text.clear();
-  gapStart_ = buffer_.size();
-  gapLength_ = 0;
+  return goneLongest;
+}
+
+void TextStore::IndexFrom(std::size_t prefix, std::size_t goneLongest) {
   const int lastKept = LineCount() - 1;
-  AppendLineStarts(buffer_, prefix == 0 ? 0 : prefix - 1, buffer_.size(), '\0', 0, starts_);
+  // The gap is at the end: the text is one piece.
+  AppendLineStarts(std::string_view(buffer_.data(), Size()), prefix == 0 ? 0 : prefix - 1, Size(),
+                   '\0', 0, starts_);
   if (goneLongest >= longest_) {
     RecomputeLongest();
   } else {

@@ -33,6 +33,8 @@ class TextStore {
   bool TryExtend(std::string& text, std::size_t prefix, std::string& spare);
   // TryExtend for a text known to begin with the held prefix: no comparison.
   void Extend(std::string& text, std::size_t prefix, std::string& spare);
+  // Keeps the first `keep` bytes and puts `tail` behind them, at the cost of the tail.
+  void Splice(std::size_t keep, std::string_view tail);
 
   // Replaces [from, to) by `bytes`. Throws std::length_error above kMaxBytes.
   void Replace(std::size_t from, std::size_t to, std::string_view bytes);
@@ -57,6 +59,10 @@ class TextStore {
   std::size_t LongestLine() const noexcept { return longest_; }
 
  private:
+  // Drops the line starts from `prefix` on; gives the longest of the lines that went.
+  std::size_t DropLinesFrom(std::size_t prefix);
+  // Indexes the text from `prefix` on, which stands at the end with the gap behind it.
+  void IndexFrom(std::size_t prefix, std::size_t goneLongest);
   void MoveGap(std::size_t pos);
   void EnsureGap(std::size_t bytes);
   void Reindex();
