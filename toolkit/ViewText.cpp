@@ -61,22 +61,15 @@ void MakeRoom(std::string& text, std::size_t bytes) {
   text.swap(fresh);
 }
 
-// The lead-range bytes just in front of `end`.
-std::size_t LeadRunBefore(std::string_view piece, std::size_t end) {
-  std::size_t run = 0;
-  while (run < end && platform::IsLeadByte(static_cast<unsigned char>(piece[end - 1 - run]))) {
-    ++run;
-  }
-  return run;
-}
-
 // How many bytes at the end of a piece wait for the next one: a CR whose LF may follow, or a
-// lead byte whose second byte does. The piece starts on a character, so in a run of lead-range
-// bytes the odd ones begin characters, and a CR behind such a one is its second byte.
+// lead byte whose second byte does. The piece starts on a character, so the code page can tell
+// a second byte from a first one.
 std::size_t BytesToHoldBack(std::string_view piece) {
   if (piece.empty()) return 0;
-  if (piece.back() == '\r') return LeadRunBefore(piece, piece.size() - 1) % 2 == 1 ? 0 : 1;
-  return LeadRunBefore(piece, piece.size()) % 2 == 1 ? 1 : 0;
+  const std::size_t last = piece.size() - 1;
+  if (platform::IsTrailByteAt(piece, last)) return 0;
+  return piece[last] == '\r' || platform::IsLeadByte(static_cast<unsigned char>(piece[last])) ? 1
+                                                                                              : 0;
 }
 
 // Where the bytes of a load go. While they are the same as those shown, nothing is written:

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/CodePage.h"
 
 namespace toolkit {
@@ -29,65 +25,35 @@ std::size_t FindBackward(std::string_view text, char c, std::size_t end) {
                         : kNone;
 }
 
-// The first position from `pos` on that holds a CR, an LF or a byte of 0x80 or more (a lead byte
-// is always one of these), or where fewer than 16 bytes are left: the bytes skipped need no
-// closer look.
-std::size_t SkipPlainAscii(std::string_view text, std::size_t pos) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (pos + 16 <= text.size()) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf));
-    // The sign bit of each byte marks 0x80 and above.
-    const int mask = _mm_movemask_epi8(_mm_or_si128(breaks, block));
-    if (mask != 0)
-      return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    pos += 16;
-  }
-#endif
-  return pos;
-}
-
 // Calls visit(position, length) for every line end from the front: length 2 for CR LF, 1 for a
-// lone CR or LF.
+// lone CR or LF. memchr finds the CR and LF bytes; under Shift-JIS one that is the second byte
+// of a double-byte character is no line end (IsTrailByteAt looks back over the lead bytes in
+// front of it only).
 template <typename Visit>
 void ForEachLineEnd(std::string_view text, Visit visit) {
-  if (platform::ActiveCodePage() == platform::kCodePageShiftJis) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      pos = SkipPlainAscii(text, pos);
-      if (pos >= text.size()) break;
-      const char c = text[pos];
-      if (c == '\r' || c == '\n') {
-        const std::size_t length =
-            (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-        visit(pos, length);
-        pos += length;
-      } else if (platform::IsLeadByte(static_cast<unsigned char>(c))) {
-        pos += 2;  // the trail byte goes along, even a CR or an LF
-      } else {
-        ++pos;
-      }
-    }
-    return;
-  }
-  // Without lead bytes every CR and LF is a line end, and memchr finds them far faster than a
-  // loop over the bytes.
-  std::size_t nextCr = FindForward(text, '\r', 0);
-  std::size_t nextLf = FindForward(text, '\n', 0);
+  const bool shiftJis = platform::ActiveCodePage() == platform::kCodePageShiftJis;
+  const auto isBreak = [&](std::size_t at) {
+    return at != kNone && !(shiftJis && platform::IsTrailByteAt(text, at));
+  };
+  const auto next = [&](char c, std::size_t from) {
+    std::size_t at = FindForward(text, c, from);
+    while (at != kNone && !isBreak(at)) at = FindForward(text, c, at + 1);
+    return at;
+  };
+  std::size_t nextCr = next('\r', 0);
+  std::size_t nextLf = next('\n', 0);
   while (nextCr != kNone || nextLf != kNone) {
     const std::size_t at = std::min(nextCr, nextLf);
     if (at == nextCr && nextLf == at + 1) {
       visit(at, 2);
-      nextCr = FindForward(text, '\r', at + 2);
-      nextLf = FindForward(text, '\n', at + 2);
+      nextCr = next('\r', at + 2);
+      nextLf = next('\n', at + 2);
     } else if (at == nextCr) {
       visit(at, 1);
-      nextCr = FindForward(text, '\r', at + 1);
+      nextCr = next('\r', at + 1);
     } else {
       visit(at, 1);
-      nextLf = FindForward(text, '\n', at + 1);
+      nextLf = next('\n', at + 1);
     }
   }
 }

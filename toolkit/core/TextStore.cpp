@@ -99,11 +99,12 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   to = std::min(to, size);
   from = std::min(from, to);
   CheckSize(size - (to - from) + bytes.size());
-  // The gap takes the removed bytes, then the inserted ones go in front of it.
+  // The gap grows where it stands (at the end after a load, where nothing has to move), takes
+  // the removed bytes, then the inserted ones go in front of it.
+  EnsureGap(bytes.size());
   MoveGap(to);
   gapStart_ = from;
   gapLength_ += to - from;
-  EnsureGap(bytes.size());
   std::memcpy(buffer_.data() + gapStart_, bytes.data(), bytes.size());
   gapStart_ += bytes.size();
   gapLength_ -= bytes.size();
