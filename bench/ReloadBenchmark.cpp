@@ -36,6 +36,7 @@
 #include "platform/FileReading.h"
 #include "platform/Sleep.h"
 #include "toolkit/LogView.h"
+#include "toolkit/OffscreenHints.h"
 #include "toolkit/ViewText.h"
 #include "toolkit/core/LineStarts.h"
 
@@ -368,6 +369,7 @@ int main(int argc, char** argv) {
   plan = bench::Plan::Make(smoke, big);
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
+  toolkit::SilenceOffscreenHints();
   platform::SetActiveCodePage(platform::kCodePageUtf8);
   // The reload's pause is the follow rules' own wait, not work: it costs nothing here.
   platform::SetSleepFunction([](std::uint32_t) {});
