@@ -165,8 +165,9 @@ void T_Vemtra::BuildControls() {
 
   StatusBar1 = new toolkit::TStatusBar(this, {100});
   StatusBar1->setFixedHeight(19);
-  StatusBar1->Panel(0)->setAccessibleName(Utf8("Line count"));
-  StatusBar1->Panel(1)->setAccessibleName(Utf8("File"));
+  // A screen reader reads each panel's text as its name; these say what the panels hold.
+  StatusBar1->Panel(0)->setAccessibleDescription(Utf8("Line count"));
+  StatusBar1->Panel(1)->setAccessibleDescription(Utf8("File"));
   setStatusBar(StatusBar1);
 
   setTabOrder(bbtnOpenLogFile, bbtnStopLoging);
@@ -189,6 +190,7 @@ void T_Vemtra::BuildControls() {
 
   dlgSelectFont = std::make_unique<toolkit::TFontDialog>();
   dlgSelectFont->Font = toolkit::MakeFont(toolkit::kProportionalGothic, 12);
+  dlgSelectFont->Color = palette().color(QPalette::WindowText);
 
   frmAbout = new TCAboutForm(this);
   frmAbout->SetUseVersionInfoFromFile(true);
@@ -316,7 +318,9 @@ void T_Vemtra::mitmPreferenceClick() {
 }
 
 void T_Vemtra::mitmFontClick() {
-  if (dlgSelectFont->Execute(this)) memLog->setFont(dlgSelectFont->Font);
+  if (!dlgSelectFont->Execute(this)) return;
+  memLog->setFont(dlgSelectFont->Font);
+  toolkit::SetTextColor(memLog, dlgSelectFont->Color);
 }
 
 void T_Vemtra::ckbWordwrapClick() { memNewLn->SetWordWrap(ckbWordwrap->isChecked()); }

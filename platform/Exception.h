@@ -12,18 +12,36 @@ class Exception : public std::exception {
   Exception& operator=(const Exception&) = default;
   ~Exception() override = default;
 
-  const std::string& Message() const noexcept { return message_; }
-  void SetMessage(std::string message) { message_ = std::move(message); }
+  const std::string& Message() const noexcept {
+    Complete();
+    return message_;
+  }
+  void SetMessage(std::string message) {
+    message_ = std::move(message);
+    complete_ = true;
+  }
   int HelpContext() const noexcept { return helpContext_; }
 
-  const char* what() const noexcept override { return message_.c_str(); }
+  const char* what() const noexcept override { return Message().c_str(); }
 
  protected:
   // For derived classes that compute their message after construction.
   Exception() = default;
 
+  // Called once, when the message is first read: the object is complete then. A class whose
+  // message depends on the run-time class of the whole object, which its constructor cannot
+  // see, may replace the message here.
+  virtual void CompleteMessage(std::string& /*message*/) const noexcept {}
+
  private:
-  std::string message_;
+  void Complete() const noexcept {
+    if (complete_) return;
+    complete_ = true;
+    CompleteMessage(message_);
+  }
+
+  mutable std::string message_;
+  mutable bool complete_ = false;
   int helpContext_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include "toolkit/AnsiQt.h"
 #include "toolkit/Application.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/FormKeys.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/SpinEdit.h"
 
@@ -38,7 +40,9 @@ QPushButton* MakeButton(QWidget* parent, const char* caption, QRect geometry) {
 
 // A label sizes itself to its caption, whose width depends on the font that is found.
 QLabel* MakeLabel(QWidget* parent, const char* caption, QPoint topLeft) {
-  auto* label = new QLabel(toolkit::Utf8(caption), parent);
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(toolkit::Utf8(caption));
   label->move(topLeft);
   label->resize(label->sizeHint());
   label->setAccessibleName(label->text());
@@ -91,6 +95,10 @@ T_Preference::T_Preference(QWidget* owner)
   QWidget* order[] = {PageControl1, rdgCursorPos, speRefreshRate, bbtnCancel, bbtnSaveAndReload};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
+  // The platform's keyboard rules: Enter clicks the focused button. Neither button is the
+  // default or the cancel button, so Enter elsewhere and Escape do nothing.
+  new toolkit::FormKeys(this, nullptr, {});
+
   connect(bbtnCancel, &QPushButton::clicked, this,
           [this] { toolkit::TApplication::Instance().Guard([this] { bbtnCancelClick(); }); });
   connect(bbtnSaveAndReload, &QPushButton::clicked, this, [this] {
@@ -107,6 +115,12 @@ void T_Preference::showEvent(QShowEvent* event) {
     move(frame.topLeft());
   }
   toolkit::TApplication::Instance().Guard([this] { FormShow(); });
+}
+
+void T_Preference::keyPressEvent(QKeyEvent* event) {
+  // No cancel button: Escape does not close the dialog, whichever control it comes from.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
+  QDialog::keyPressEvent(event);
 }
 
 void T_Preference::FormShow() { LoadPreferences(); }

@@ -39,6 +39,7 @@ class T_Preference : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The dialog being shown; LoadPreferences and SavePreferences work on it. Whoever shows a

@@ -42,8 +42,12 @@ std::string TApplication::ErrorBoxText(const std::string& message) {
 void TApplication::ShowException(const std::exception& error) { ShowErrorBox(MessageOf(error)); }
 
 void TApplication::ShowErrorBox(const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(ErrorBoxText(message)),
-                  QMessageBox::Ok, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Critical, ToQString(title_), QString(), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  // Messages quote outside text (file names, system error texts): shown as it is, never as
+  // markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(ToQString(ErrorBoxText(message)));
   box.setWindowModality(Qt::ApplicationModal);
   ++errorBoxesShown_;
   box.exec();

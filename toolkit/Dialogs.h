@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QStringList>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -35,14 +37,24 @@ class TOpenDialog {
   static QStringList NameFilters(std::string_view filter);
 };
 
-// The font dialog, starting from Font (its face as it resolves on this system) and keeping
-// the confirmed choice there.
+// The font dialog, starting from Font (its face as it resolves on this system) and Color, and
+// keeping the confirmed choice there. As the platform's font dialog does, it offers the text
+// colour in a list beside the font choice (a combo box named "Color" among the effects):
+// the sixteen standard colours, and the starting colour as "Custom" when it is none of them.
 class TFontDialog {
  public:
   QFont Font;
+  QColor Color = Qt::black;
 
-  // Runs the dialog modally; true when the user confirmed a font.
+  // Runs the dialog modally; true when the user confirmed a font and colour.
   bool Execute(QWidget* parent);
+
+  // The colours of the list, in its order: name (shown) and colour.
+  struct NamedColor {
+    const char* name;
+    QColor color;
+  };
+  static const std::vector<NamedColor>& Colors();
 };
 
 }  // namespace toolkit

@@ -1,5 +1,9 @@
 #include "toolkit/Fonts.h"
 
+#include <QAbstractScrollArea>
+#include <QPalette>
+#include <QWidget>
+
 #include "toolkit/AnsiQt.h"
 
 namespace toolkit {
@@ -19,6 +23,18 @@ QFont MakeFont(std::string_view utf8Face, int pixelHeight, bool bold) {
     font.setFixedPitch(true);
   }
   return font;
+}
+
+void SetTextColor(QWidget* widget, const QColor& color) {
+  // A scroll area draws its text with Text only; its WindowText would colour the arrows of its
+  // scroll bars too.
+  const bool scrollArea = qobject_cast<QAbstractScrollArea*>(widget) != nullptr;
+  QPalette palette = widget->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Text, color);
+    if (!scrollArea) palette.setColor(group, QPalette::WindowText, color);
+  }
+  widget->setPalette(palette);
 }
 
 }  // namespace toolkit

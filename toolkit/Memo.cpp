@@ -99,6 +99,9 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setUndoRedoEnabled(false);
   document()->setUndoRedoEnabled(false);
   SetWordWrap(false);
+  // Like the form library's memo, Tab and Shift+Tab move the focus on; only Enter and Escape
+  // stay in the view.
+  setTabChangesFocus(true);
   connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
     if (ownChanges_ == 0) ForgetReceived();
   });

@@ -7,7 +7,8 @@
 namespace toolkit {
 
 // A multi-line text view with the operations of an edit control. Its byte text uses CR LF
-// between lines. Character indexes and line indexes are zero-based.
+// between lines. Character indexes and line indexes are zero-based. Tab moves the focus on
+// instead of typing a tab.
 class TMemo : public QPlainTextEdit {
  public:
   explicit TMemo(QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QWheelEvent>
 
 #include "toolkit/AnsiQt.h"
 #include "toolkit/core/IntegerText.h"
@@ -13,6 +14,8 @@ namespace toolkit {
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
   setAccelerated(false);
+  // An edit box takes the focus from clicks and Tab, not from a wheel turned over it.
+  setFocusPolicy(Qt::StrongFocus);
   lineEdit()->setText(QStringLiteral("0"));
 }
 
@@ -47,6 +50,11 @@ bool TSpinEdit::IsTypable(const QString& text) const {
 }
 
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+  // The spin box would step by 10 on these; the edit control does nothing with them.
+  if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+    event->ignore();
+    return;
+  }
   const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
   if (!shortcut && !IsTypable(event->text())) {
     QApplication::beep();
@@ -64,5 +72,12 @@ void TSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
   }
   QAbstractSpinBox::inputMethodEvent(event);
 }
+
+#if QT_CONFIG(wheelevent)
+void TSpinEdit::wheelEvent(QWheelEvent* event) {
+  // Only the arrows and the Up and Down keys step; the wheel goes on to the parent.
+  event->ignore();
+}
+#endif
 
 }  // namespace toolkit

@@ -6,8 +6,10 @@
 namespace toolkit {
 
 // An edit box with up and down arrows that holds any text and reads it as a 32-bit integer.
-// It has no range: what is typed or set stays as it is, and the arrows, the Up and Down keys
-// and the wheel count on past either end of the 32-bit range by wrapping around.
+// It has no range: what is typed or set stays as it is, and the arrows and the Up and Down
+// keys count on by 1 past either end of the 32-bit range by wrapping around. Nothing else
+// steps: PageUp and PageDown do nothing, and the mouse wheel passes the control by (to its
+// parent) without taking the focus, as over an edit box.
 class TSpinEdit : public QAbstractSpinBox {
  public:
   explicit TSpinEdit(QWidget* parent = nullptr);
@@ -28,6 +30,9 @@ class TSpinEdit : public QAbstractSpinBox {
   // the C locale); editing keys and shortcuts pass.
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+#if QT_CONFIG(wheelevent)
+  void wheelEvent(QWheelEvent* event) override;
+#endif
 
  private:
   bool IsTypable(const QString& text) const;

@@ -10,7 +10,8 @@ class QLabel;
 namespace toolkit {
 
 // A status bar divided into text panels: each panel but the last has a fixed width, the last
-// reaches to the right end of the bar.
+// reaches to the right end of the bar. Panels show plain text, and their accessible name is
+// the text they show; say what a panel holds with its accessible description.
 class TStatusBar : public QStatusBar {
  public:
   // One width per fixed panel; the bar gets one more panel after them.

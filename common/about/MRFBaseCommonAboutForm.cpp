@@ -11,6 +11,7 @@
 #include "toolkit/AnsiQt.h"
 #include "toolkit/Application.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/FormKeys.h"
 #include "toolkit/Memo.h"
 #include "toolkit/core/Trim.h"
 
@@ -81,6 +82,9 @@ T_MRFBaseCommonAboutForm::T_MRFBaseCommonAboutForm(QWidget* owner)
   setTabOrder(memAppendix, btnClose);
   setTabOrder(btnClose, btnJumpToUserRegSite);
   setTabOrder(btnJumpToUserRegSite, btnContactSite);
+  // The platform's keyboard rules: Enter clicks the focused button (the close button when the
+  // box opens). No button is the default or the cancel button.
+  new toolkit::FormKeys(this, nullptr, {});
 
   auto& application = toolkit::TApplication::Instance();
   connect(btnClose, &QPushButton::clicked, this,
@@ -94,7 +98,10 @@ T_MRFBaseCommonAboutForm::T_MRFBaseCommonAboutForm(QWidget* owner)
 }
 
 void T_MRFBaseCommonAboutForm::SetLabelText(QLabel* label, std::string_view ansi) {
-  label->setText(toolkit::ToQString(ansi));
+  const QString text = toolkit::ToQString(ansi);
+  label->setText(text);
+  // Read aloud exactly as shown: Qt would otherwise take a lone "&" for an access key.
+  label->setAccessibleName(text);
   label->adjustSize();
 }
 
@@ -147,7 +154,8 @@ void T_MRFBaseCommonAboutForm::showEvent(QShowEvent* event) {
 }
 
 void T_MRFBaseCommonAboutForm::keyPressEvent(QKeyEvent* event) {
-  // No button is the cancel button, so Escape does not close the box.
+  // No button is the cancel button, so Escape does not close the box, not even from the
+  // appendix memo, which the form's keyboard rules leave alone.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
   QDialog::keyPressEvent(event);
 }

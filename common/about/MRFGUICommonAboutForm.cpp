@@ -53,8 +53,12 @@ void T_MRFGUICommonAboutForm::GetVersionInfoText(unsigned index, std::string& te
   if (length < sizeof(std::uint32_t)) {
     throw Exception(platform::Utf8ToAnsi("情報の取得に失敗しました"));
   }
-  std::uint32_t translation = 0;
-  std::memcpy(&translation, value, sizeof translation);
+  // The block is little-endian, whatever the host's byte order: the language in the first
+  // two bytes, the code page in the next two.
+  const auto* entry = static_cast<const unsigned char*>(value);
+  const std::uint32_t translation =
+      static_cast<std::uint32_t>(entry[0]) | static_cast<std::uint32_t>(entry[1]) << 8 |
+      static_cast<std::uint32_t>(entry[2]) << 16 | static_cast<std::uint32_t>(entry[3]) << 24;
   char language[8];
   char codePage[8];
   std::snprintf(language, sizeof language, "%04X", translation & 0xFFFFu);

@@ -41,17 +41,19 @@ std::string FormatText(std::string format, std::initializer_list<std::string_vie
   return format;
 }
 
+[[noreturn]] void ThrowMissingPresenter() {
+  throw ECIncompleteCode(
+      platform::Utf8ToAnsi("CExceptionMsg 関数の動作に必要な gMPObject のインスタンスが"
+                           "初期化されていません"),
+      0);
+}
+
 }  // namespace
 
 std::int32_t CExceptionMsg(const std::exception& iException, std::int32_t iValue,
                            std::uint8_t iFlag, std::int32_t iExtra, std::int32_t /*iDefault*/,
                            const std::string& iText) {
-  if (!gMPObject) {
-    throw ECIncompleteCode(
-        platform::Utf8ToAnsi("CExceptionMsg 関数の動作に必要な gMPObject のインスタンスが"
-                             "初期化されていません"),
-        0);
-  }
+  if (!gMPObject) ThrowMissingPresenter();
   TCMessagePresenter& presenter = *gMPObject;
   const auto* member = dynamic_cast<const ECException*>(&iException);
   presenter.SetMsgStyle(member ? member->Style() : kStyleForOtherClasses);
@@ -65,7 +67,11 @@ std::int32_t CExceptionMsg(const std::exception& iException, std::int32_t iValue
 std::int32_t CExceptionMsg(std::unique_ptr<std::exception> iException, std::int32_t iValue,
                            std::uint8_t iFlag, std::int32_t iExtra, std::int32_t iDefault,
                            const std::string& iText) {
-  if (!iException) throw std::invalid_argument("CExceptionMsg: no exception given");
+  if (!iException) {
+    // The missing presenter comes first, as for any exception.
+    if (!gMPObject) ThrowMissingPresenter();
+    throw std::invalid_argument("CExceptionMsg: no exception given");
+  }
   if (IsHandledException(*iException)) {
     // The handler's object lives in the runtime's storage; giving up ownership here leaves its
     // release to the handler.

@@ -57,12 +57,37 @@ std::string DefaultTextFor(TClass newClass) {
 
 }  // namespace
 
-ECException::ECException(TClass newClass) : Exception(DefaultTextFor(newClass)) {}
+ECException::ECException(TClass newClass)
+    : Exception(DefaultTextFor(newClass)), FDefaultText(true), FTextClass(newClass) {}
+
+ECException::GivenMessage::GivenMessage(std::string given)
+    : text(std::move(given)), blank(IsBlankBytes(text)) {}
 
 ECException::ECException(TClass newClass, std::string message, std::int32_t code)
-    : Exception(IsBlankBytes(message) ? DefaultTextFor(newClass) : std::move(message)),
+    : ECException(newClass, GivenMessage(std::move(message)), code) {}
+
+ECException::ECException(TClass newClass, GivenMessage message, std::int32_t code)
+    : Exception(message.blank ? DefaultTextFor(newClass) : std::move(message.text)),
       FCode(code),
-      FStyle(kDefaultStyle) {}
+      FStyle(kDefaultStyle),
+      FDefaultText(message.blank),
+      FTextClass(newClass) {}
+
+void ECException::CompleteMessage(std::string& message) const noexcept {
+  if (!FDefaultText) return;
+  const TClass actual = TClass::OfObject(*this);
+  if (actual == FTextClass) return;
+  try {
+    message = DefaultTextFor(actual);
+  } catch (...) {
+    // A provider that fails here cannot raise out of reading a message: the family's own
+    // texts answer instead.
+    try {
+      message = MRFExceptionText(actual, 0);
+    } catch (...) {
+    }
+  }
+}
 
 std::string TCMessageProvider::Message() const {
   ReportUnimplemented(*this, "Message");

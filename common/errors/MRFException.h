@@ -32,17 +32,35 @@ class ECException : public Exception {
   explicit ECException(TClass newClass);
   ECException(TClass newClass, std::string message, std::int32_t code);
 
+  // A class derived the ordinary C++ way passes down its base's class: its default text is
+  // taken again, for the run-time class of the complete object, when the message is first read.
+  void CompleteMessage(std::string& message) const noexcept override;
+
  private:
+  // A given message and whether it is blank, decided before the message is moved on.
+  struct GivenMessage {
+    explicit GivenMessage(std::string text);
+    std::string text;
+    bool blank;
+  };
+  ECException(TClass newClass, GivenMessage message, std::int32_t code);
+
   std::int32_t FCode = 0;
   std::int32_t FStyle = 0;
+  // Whether the message is a default text, and the class it was taken for.
+  bool FDefaultText = false;
+  TClass FTextClass;
 };
 
 // Gives a class its two public constructors, each naming the class itself so that a default
-// text is looked up for the class being made. Classes derived outside the family use it too:
+// text is looked up for the class being made. Classes derived outside the family may use it
+// too:
 //   class ECMyError : public ECDerive<ECMyError, ECPermissionError> {
 //    public:
 //     using ECDerive::ECDerive;
 //   };
+// A class derived the ordinary way gets the default text of its own class as well; it is then
+// looked up when the message is first read.
 template <class Self, class Base>
 class ECDerive : public Base {
  public:

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "common/about/MRFGUICommonAboutForm.h"
 #include "platform/CodePage.h"
 #include "tests/about/AboutTestSupport.h"
+#include "tests/support/Accessibility.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/Memo.h"
 
@@ -207,6 +210,56 @@ TEST_F(AboutDialog, ClosesByTheCloseButtonButNotByEscape) {
   result = form.exec();
   EXPECT_TRUE(stayedOpenAfterEscape);
   EXPECT_EQ(result, QDialog::Rejected);
+}
+
+// Enter clicks the focused button, as on every form. Focus starts on the close button, so
+// Enter closes the box; on a link button Enter opens its page and the box stays.
+TEST_F(AboutDialog, EnterClicksTheFocusedButton) {
+  UrlRecorder browser;
+  Form form;
+  form.SetInquiryPageURL("https://www.mirofen.example/inquiry/index.html");
+  QWidget* firstFocus = nullptr;
+  bool openAfterEnterOnLink = false;
+  QTimer::singleShot(0, [&] {
+    about_test::WaitFor([&] { return form.isVisible(); });
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    about_test::WaitFor([&] { return QApplication::focusWidget() != nullptr; });
+    firstFocus = QApplication::focusWidget();
+    form.btnContactSite->setFocus(Qt::TabFocusReason);
+    about_test::WaitFor([&] { return form.btnContactSite->hasFocus(); });
+    QTest::keyClick(form.btnContactSite, Qt::Key_Return);
+    openAfterEnterOnLink = form.isVisible();
+    form.btnClose->setFocus(Qt::TabFocusReason);
+    about_test::WaitFor([&] { return form.btnClose->hasFocus(); });
+    QTest::keyClick(form.btnClose, Qt::Key_Enter);
+    // A box that stayed open is closed here, so that the test ends either way.
+    QTimer::singleShot(2000, &form, [&] { form.done(12345); });
+  });
+  const int result = form.exec();
+  EXPECT_EQ(firstFocus, form.btnClose);
+  EXPECT_TRUE(openAfterEnterOnLink);
+  EXPECT_EQ(browser.opened,
+            QStringList({QStringLiteral("https://www.mirofen.example/inquiry/index.html")}));
+  EXPECT_EQ(result, QDialog::Rejected);
+}
+
+// What a sighted user reads in the box, a screen reader reads too, texts with "&" included.
+TEST_F(AboutDialog, EveryControlCanBeReadAloud) {
+  Form form;
+  form.SetProductNameText("R&D Viewer");
+  form.SetProductVersionText("1.0 <b>beta</b>");
+  form.SetCompanyNameText("A & B");
+  form.SetCopyrightText("(C) A&&B");
+  form.AddAppendixText("first line\r\nsecond & line");
+  ShowAndInspect(form, [](Form& shown) {
+    EXPECT_EQ(shown.lblCompanyName->text(), QStringLiteral("A & B"));
+    for (QLabel* label : {shown.lblProductName, shown.lblProductVersion, shown.lblCompanyName,
+                          shown.lblCopyright}) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(testing_support::UnreadableControls(&shown), std::vector<std::string>());
+  });
 }
 
 TEST_F(AboutDialog, ShowsTheGivenTextsWithoutVersionInfo) {

@@ -90,4 +90,31 @@ TEST(BlankText, EndsWithTextRefusesAMatchOnATrailByte) {
   }
 }
 
+// An empty iSub matches at the position just after the text, and the trail-byte rule holds
+// there too: behind a lone lead byte (an odd run of lead-range bytes) that position is a
+// trail byte, and the answer is false.
+TEST(BlankText, EndsWithTextOfAnEmptySubKeepsTheTrailByteRule) {
+  struct Case {
+    unsigned codePage;
+    std::string text;
+    bool ends;
+  };
+  const Case cases[] = {
+      {kCodePageShiftJis, "", true},
+      {kCodePageShiftJis, "abc", true},
+      {kCodePageShiftJis, "\x89", false},
+      {kCodePageShiftJis, "a\x89", false},
+      {kCodePageShiftJis, "\x89\x81", true},       // a whole double-byte character
+      {kCodePageShiftJis, "\x89\x81\x89", false},  // and a lone lead byte after it
+      {kCodePageShiftJis, "\x89\x40", true},
+      {kCodePageUtf8, "\x89", true},  // no byte is a trail byte outside a double-byte page
+      {kCodePageUtf8, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + ": " + Hex(c.text));
+    const testing_support::ScopedCodePage codePage(c.codePage);
+    EXPECT_EQ(EndsWithText("", c.text), c.ends);
+  }
+}
+
 }  // namespace

@@ -44,6 +44,26 @@ TEST_F(ExceptionMsg, UnimplementedOperationWithoutPresenterRaisesTheMissingPrese
   }
 }
 
+// The missing presenter is checked first (step 2 of the Part), before anything about the
+// exception: even without an exception the missing-presenter error is what comes out.
+TEST_F(ExceptionMsg, TheMissingPresenterIsCheckedBeforeAMissingException) {
+  try {
+    CExceptionMsg(std::unique_ptr<std::exception>(), -1, 0, 0, 0, std::string());
+    FAIL() << "no error raised";
+  } catch (const ECException& error) {
+    EXPECT_TRUE(TClass::OfObject(error) == TClass::Of<ECIncompleteCode>());
+    EXPECT_EQ(error.Message(), kMissingPresenter);
+  } catch (const std::exception& error) {
+    FAIL() << "raised " << error.what();
+  }
+  // With a presenter, a missing exception is refused before the presenter is used.
+  SetPresenter();
+  EXPECT_THROW(CExceptionMsg(std::unique_ptr<std::exception>(), -1, 0, 0, 0, std::string()),
+               std::invalid_argument);
+  EXPECT_EQ(record.defaultTextCalls, 0);
+  EXPECT_EQ(record.presentCalls, 0);
+}
+
 TEST_F(ExceptionMsg, UnimplementedOperationsAreShownAndGiveAnEmptyText) {
   const TCMessageProvider base;
   const TCMessageProvider_MRFException family;

@@ -114,6 +114,58 @@ TEST_F(ExceptionFamily, DerivedClassOutsideTheTableGetsTheFallbackFromItsConstru
   EXPECT_EQ(TCExceptionClass::Of<ECMyPermissionError>().Create()->Message(), kFallback);
 }
 
+// Derived the ordinary C++ way, without ECDerive: outside the class table as well.
+class ECPlainPermissionError : public ECPermissionError {
+ public:
+  using ECPermissionError::ECPermissionError;
+};
+class ECPlainIncompleteCode : public ECIncompleteCode {
+ public:
+  ECPlainIncompleteCode() = default;
+  ECPlainIncompleteCode(std::string message, std::int32_t code)
+      : ECIncompleteCode(std::move(message), code) {}
+};
+class ECPlainFurther : public ECPlainPermissionError {
+ public:
+  using ECPlainPermissionError::ECPlainPermissionError;
+};
+// And one derived the ordinary way from a class that ECDerive made.
+class ECPlainFromMine : public ECMyPermissionError {
+ public:
+  using ECMyPermissionError::ECMyPermissionError;
+};
+
+// The default text is the one for the run-time class of the object being made, however the
+// class was derived: not its base's text.
+TEST_F(ExceptionFamily, ClassDerivedTheOrdinaryWayGetsTheTextOfItsOwnClass) {
+  EXPECT_EQ(ECPlainPermissionError().Message(), kFallback);
+  EXPECT_STREQ(ECPlainPermissionError().what(), kFallback);
+  const ECPlainPermissionError blank(" ", 4);
+  EXPECT_EQ(blank.Message(), kFallback);
+  EXPECT_EQ(blank.Code(), 4);
+  EXPECT_EQ(blank.Style(), 16);
+  EXPECT_EQ(ECPlainPermissionError("given", 1).Message(), "given");
+  EXPECT_EQ(ECPlainIncompleteCode().Message(), kFallback);
+  EXPECT_EQ(ECPlainIncompleteCode("", 0).Message(), kFallback);
+  EXPECT_EQ(ECPlainFurther().Message(), kFallback);
+  EXPECT_EQ(ECPlainFromMine().Message(), kFallback);
+
+  // Read through the base, as a handler does.
+  try {
+    throw ECPlainPermissionError();
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), kFallback);
+  }
+  // A copy keeps the text of its class.
+  const ECPlainPermissionError original;
+  const ECPlainPermissionError copy = original;
+  EXPECT_EQ(copy.Message(), kFallback);
+
+  // Members of the family keep their own texts.
+  EXPECT_EQ(ECPermissionError().Message(), "この操作は認可されていません。");
+  EXPECT_EQ(ECIncompleteCode().Message(), "クラスの実装が不完全です");
+}
+
 TEST(ClassReference, ComparesByIdentityNotByInheritance) {
   const ECRecordEditNotAllowed edit("x", 0);
   const ECPermissionError& asBase = edit;
@@ -205,6 +257,8 @@ TEST(ProviderLifecycle, StartUpKeepsAProviderInstalledEarlier) {
   // The constructors ask the installed provider, for the class being made.
   EXPECT_EQ(ECFormNotPermitted().Message(), "named ECFormNotPermitted 0 0");
   EXPECT_EQ(ECMyPermissionError(" ", 1).Message(), "named ECMyPermissionError 0 0");
+  EXPECT_EQ(ECPlainPermissionError(" ", 1).Message(), "named ECPlainPermissionError 0 0");
+  EXPECT_EQ(ECPlainFurther().Message(), "named ECPlainFurther 0 0");
   // A provider that replaces the class-keyed text answers the object-keyed one too.
   EXPECT_EQ(installed->Message(EFOpenError("x"), {}, 4), "named EFOpenError 0 4");
 

@@ -5,6 +5,8 @@
 #include <QRadioButton>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <climits>
 
 #include "toolkit/RadioGroup.h"
@@ -91,6 +93,41 @@ TEST(SpinEdit, StepsWithoutBoundAndWrapsAtTheEnds) {
   QTest::keyClicks(&spin, QStringLiteral("2.5"));
   QTest::keyClick(&spin, Qt::Key_Up);
   EXPECT_EQ(spin.text(), QStringLiteral("1"));
+}
+
+// Only the arrows and the Up and Down keys step, by exactly 1: PageUp and PageDown do not
+// step by 10, and a wheel turned over the control passes it by instead of changing the value.
+TEST(SpinEdit, NeitherPageKeysNorTheWheelChangeTheValue) {
+  QWidget form;
+  auto* layout = new QVBoxLayout(&form);
+  auto* spin = new TSpinEdit(&form);
+  layout->addWidget(spin);
+  form.show();
+  spin->setFocus();
+  spin->SetValue(5);
+
+  QTest::keyClick(spin, Qt::Key_PageUp);
+  EXPECT_EQ(spin->text(), QStringLiteral("5"));
+  QTest::keyClick(spin, Qt::Key_PageDown);
+  EXPECT_EQ(spin->text(), QStringLiteral("5"));
+
+  const QPointF inside(spin->width() / 2.0, spin->height() / 2.0);
+  for (const int delta : {120, -120, 240}) {
+    QWheelEvent wheel(inside, spin->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(spin, &wheel);
+    // Left to the parent, as a wheel over an edit box is.
+    EXPECT_FALSE(wheel.isAccepted());
+  }
+  EXPECT_EQ(spin->text(), QStringLiteral("5"));
+  // A wheel does not take the focus either, as it does not in an edit box.
+  EXPECT_FALSE((spin->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus);
+
+  QTest::keyClick(spin, Qt::Key_Up);
+  EXPECT_EQ(spin->text(), QStringLiteral("6"));
+  QTest::keyClick(spin, Qt::Key_Down);
+  QTest::keyClick(spin, Qt::Key_Down);
+  EXPECT_EQ(spin->text(), QStringLiteral("4"));
 }
 
 TEST(RadioGroup, LimitsTheIndexAndCanMarkNothing) {

@@ -15,10 +15,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <filesystem>
 #include <functional>
 
 #include "platform/CodePage.h"
+#include "tests/support/Accessibility.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/Application.h"
 #include "toolkit/RadioGroup.h"
@@ -83,6 +85,33 @@ QMessageBox* VisibleMessageBox() {
   }
   return nullptr;
 }
+
+// Gives the button the keyboard focus in the active dialog and presses the key there.
+void PressOnFocused(T_Preference& dialog, QWidget* target, Qt::Key key) {
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  target->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == target; }));
+  QTest::keyClick(target, key);
+}
+
+// Closes every error box that comes up and keeps its text.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (QMessageBox* box = VisibleMessageBox()) {
+        texts.push_back(box->text());
+        box->button(QMessageBox::Ok)->click();
+      }
+    });
+    timer_.start(10);
+  }
+  QStringList texts;
+
+ private:
+  QTimer timer_;
+};
 
 class PreferenceDialog : public testing::Test {
  protected:
@@ -153,12 +182,7 @@ TEST_F(PreferenceDialog, EveryOtherWayOfClosingWritesNothingButKeepsTheValues) {
   const std::pair<const char*, std::function<void(T_Preference&)>> ways[] = {
       {"Cancel", [](T_Preference& d) { QTest::mouseClick(d.bbtnCancel, Qt::LeftButton); }},
       {"close box", [](T_Preference& d) { d.close(); }},
-      {"Escape",
-       [](T_Preference& d) {
-         QTest::keyClick(d.speRefreshRate, Qt::Key_Return);  // no default button: stays open
-         EXPECT_TRUE(d.isVisible());
-         QTest::keyClick(d.speRefreshRate, Qt::Key_Escape);
-       }},
+      {"Enter on Cancel", [](T_Preference& d) { PressOnFocused(d, d.bbtnCancel, Qt::Key_Return); }},
   };
   for (const auto& [name, closeIt] : ways) {
     SCOPED_TRACE(name);
@@ -182,6 +206,88 @@ TEST_F(PreferenceDialog, EveryOtherWayOfClosingWritesNothingButKeepsTheValues) {
     EXPECT_EQ(again.rdgCursorPos->ItemIndex(), 0);
     EXPECT_EQ(again.speRefreshRate->Value(), 9);
     again.close();
+  });
+}
+
+// Neither button is the default or the cancel button: Escape leaves the dialog open and Enter
+// does nothing from the spin edit, while Enter on a focused button clicks it.
+TEST_F(PreferenceDialog, EscapeDoesNothingAndEnterClicksTheFocusedButton) {
+  const std::string original = "[APP]\r\nCURSORPOS=0\r\nREFRESH=9\r\n";
+  dir_.Write("Vemtra.ini", original);
+  T_Preference dialog;
+  bool openAfterEscape = false;
+  bool openAfterEnterInSpinEdit = false;
+  const int result = RunModal(dialog, [&] {
+    Retype(dialog.speRefreshRate, "12");
+    PressOnFocused(dialog, dialog.speRefreshRate, Qt::Key_Escape);
+    openAfterEscape = dialog.isVisible();
+    PressOnFocused(dialog, dialog.bbtnCancel, Qt::Key_Escape);
+    openAfterEscape = openAfterEscape && dialog.isVisible();
+    PressOnFocused(dialog, dialog.speRefreshRate, Qt::Key_Return);
+    openAfterEnterInSpinEdit = dialog.isVisible();
+    EXPECT_EQ(ReadAll(ini_), original);
+    PressOnFocused(dialog, dialog.bbtnSaveAndReload, Qt::Key_Enter);  // the keypad's Enter
+  });
+  EXPECT_TRUE(openAfterEscape);
+  EXPECT_TRUE(openAfterEnterInSpinEdit);
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_EQ(ReadAll(ini_), "[APP]\r\nCURSORPOS=0\r\nREFRESH=12\r\n");
+}
+
+// A wheel turned over the dialog, the spin edit included, changes no value.
+TEST_F(PreferenceDialog, TheWheelChangesNoValue) {
+  dir_.Write("Vemtra.ini", "[APP]\r\nCURSORPOS=2\r\nREFRESH=9\r\n");
+  T_Preference dialog;
+  RunModal(dialog, [&] {
+    for (QWidget* over :
+         {static_cast<QWidget*>(dialog.speRefreshRate), static_cast<QWidget*>(dialog.GroupBox1),
+          static_cast<QWidget*>(dialog.rdgCursorPos)}) {
+      const QPointF inside(over->width() / 2.0, over->height() / 2.0);
+      for (const int delta : {120, -240}) {
+        QWheelEvent wheel(inside, over->mapToGlobal(inside), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &wheel);
+      }
+    }
+    dialog.bbtnCancel->click();
+  });
+  EXPECT_EQ(dialog.speRefreshRate->Value(), 9);
+  EXPECT_EQ(dialog.rdgCursorPos->ItemIndex(), 2);
+}
+
+// A working folder deleted under the running program: reading gives the defaults without an
+// error, writing fails with the write error naming the file it meant to write.
+TEST_F(PreferenceDialog, ADeletedWorkingFolderReadsTheDefaultsAndCannotBeWritten) {
+  const std::string gone = std::filesystem::canonical(dir_.Path()).string() + "/gone";
+  std::filesystem::create_directory(gone);
+  ScopedWorkingDirectory inside(gone);
+  std::filesystem::remove(gone);
+  EXPECT_EQ(PreferencesFileName(), gone + "/Vemtra.ini");
+
+  BoxCloser closer;
+  T_Preference dialog;
+  const int result = RunModal(dialog, [&] {
+    EXPECT_EQ(dialog.rdgCursorPos->ItemIndex(), 1);
+    EXPECT_EQ(dialog.speRefreshRate->text(), QStringLiteral("5"));
+    dialog.bbtnSaveAndReload->click();
+    EXPECT_TRUE(WaitUntil([&] { return !closer.texts.isEmpty(); }));
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.bbtnCancel->click();
+  });
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_EQ(closer.texts, QStringList{QString::fromStdString(gone) +
+                                      QString::fromUtf8("/Vemtra.ini に書き込めません.")});
+  EXPECT_EQ(dialog.rdgCursorPos->ItemIndex(), 1);
+  EXPECT_EQ(dialog.speRefreshRate->Value(), 5);
+  EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
+// What a sighted user reads on the dialog, a screen reader reads too.
+TEST_F(PreferenceDialog, EveryControlCanBeReadAloud) {
+  T_Preference dialog;
+  RunModal(dialog, [&] {
+    EXPECT_EQ(testing_support::UnreadableControls(&dialog), std::vector<std::string>());
+    dialog.close();
   });
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <stdexcept>
 
@@ -122,6 +123,29 @@ TEST(ShowException, CaptionsTheBoxWithTheTitleInTheActiveCodePage) {
   EXPECT_EQ(closer.seen[0].title, Utf8("テスト"));
   EXPECT_EQ(closer.seen[0].text, Utf8("エラー."));
   application.SetTitle(previousTitle);
+}
+
+// An error text quotes outside text (file names, system error texts): the box shows it as it
+// is, never as markup.
+TEST(ShowException, ShowsTheMessageAsPlainText) {
+  TApplication& application = TApplication::Instance();
+  Qt::TextFormat format = Qt::AutoText;
+  Qt::TextFormat labelFormat = Qt::AutoText;
+  QString text;
+  ModalWatcher watcher([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) return;
+    format = box->textFormat();
+    text = box->text();
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      labelFormat = label->textFormat();
+    }
+    box->button(QMessageBox::Ok)->click();
+  });
+  application.ShowException(Exception("/tmp/a<b>x</b>&amp;.log"));
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(labelFormat, Qt::PlainText);
+  EXPECT_EQ(text, QStringLiteral("/tmp/a<b>x</b>&amp;.log."));
 }
 
 }  // namespace

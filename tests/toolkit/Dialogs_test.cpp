@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QSettings>
+#include <filesystem>
 #include <functional>
 
 #include "platform/ProcessPaths.h"
@@ -122,6 +126,18 @@ TEST_F(OpenDialog, ChoosingAFileKeepsTheWorkingDirectoryAndTheNextRunStartsThere
   EXPECT_EQ(dialog.FileName, files.File("app.log"));  // a cancelled run changes nothing
 }
 
+// The program writes nothing but its two INI files: Qt's file dialog keeps its state (history,
+// last folder, view) in Qt's own settings file, and must not write it.
+TEST_F(OpenDialog, WritesNoSettingsFileOfQts) {
+  ASSERT_TRUE(Choose(files.Path(), "app.log"));
+  EXPECT_FALSE(Run([](QFileDialog* d) { d->reject(); }));
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(settings.Path())) {
+    written.push_back(entry.path().string());
+  }
+  EXPECT_EQ(written, std::vector<std::string>());
+}
+
 TEST(FontDialog, StartsFromItsFontAndKeepsTheConfirmedOne) {
   InstallFontSubstitutions();
   TFontDialog dialog;
@@ -149,6 +165,70 @@ TEST(FontDialog, StartsFromItsFontAndKeepsTheConfirmedOne) {
   ASSERT_TRUE(dialog.Execute(nullptr));
   EXPECT_EQ(QFontInfo(dialog.Font).family(), QStringLiteral("IPAPGothic"));
   EXPECT_EQ(dialog.Font.pointSize(), 20);
+}
+
+// As the platform's font dialog does, the dialog offers the text colour in a list beside the
+// font choice, among the effects: the sixteen standard colours, starting from Color.
+TEST(FontDialog, OffersTheTextColourInAListBesideTheFontChoice) {
+  InstallFontSubstitutions();
+  TFontDialog dialog;
+  dialog.Font = MakeFont(kProportionalGothic, 12);
+  EXPECT_EQ(dialog.Color, QColor(Qt::black));
+  ASSERT_EQ(TFontDialog::Colors().size(), 16u);
+
+  QStringList names;
+  QString start;
+  bool besideTheEffects = false;
+  QString labelText;
+  QString pick = QStringLiteral("Maroon");
+  bool confirm = true;
+  ModalWatcher watcher([&](QWidget* modal) {
+    auto* fontDialog = qobject_cast<QFontDialog*>(modal);
+    if (fontDialog == nullptr) return;
+    auto* colours = fontDialog->findChild<QComboBox*>(QStringLiteral("Color"));
+    if (colours == nullptr) {
+      fontDialog->reject();
+      return;
+    }
+    names.clear();
+    for (int i = 0; i < colours->count(); ++i) names.push_back(colours->itemText(i));
+    start = colours->currentText();
+    besideTheEffects = colours->parentWidget()->findChild<QCheckBox*>() != nullptr;
+    for (QLabel* label : fontDialog->findChildren<QLabel*>()) {
+      if (label->buddy() == colours) labelText = label->text();
+    }
+    colours->setCurrentIndex(colours->findText(pick));
+    if (confirm) {
+      fontDialog->accept();
+    } else {
+      fontDialog->reject();
+    }
+  });
+
+  ASSERT_TRUE(dialog.Execute(nullptr));
+  EXPECT_EQ(names, QStringLiteral("Black Maroon Green Olive Navy Purple Teal Gray Silver Red "
+                                  "Lime Yellow Blue Fuchsia Aqua White")
+                       .split(u' '));
+  EXPECT_EQ(start, QStringLiteral("Black"));
+  EXPECT_TRUE(besideTheEffects);
+  EXPECT_EQ(labelText, QStringLiteral("&Color:"));
+  EXPECT_EQ(dialog.Color, QColor(0x80, 0x00, 0x00));
+
+  // Cancelling keeps the colour; the next run starts from the one confirmed.
+  pick = QStringLiteral("Aqua");
+  confirm = false;
+  EXPECT_FALSE(dialog.Execute(nullptr));
+  EXPECT_EQ(start, QStringLiteral("Maroon"));
+  EXPECT_EQ(dialog.Color, QColor(0x80, 0x00, 0x00));
+
+  // A starting colour that is none of the sixteen is offered as "Custom" and kept.
+  dialog.Color = QColor(0x12, 0x34, 0x56);
+  pick = QStringLiteral("Custom");
+  confirm = true;
+  ASSERT_TRUE(dialog.Execute(nullptr));
+  EXPECT_EQ(names.size(), 17);
+  EXPECT_EQ(start, QStringLiteral("Custom"));
+  EXPECT_EQ(dialog.Color, QColor(0x12, 0x34, 0x56));
 }
 
 }  // namespace

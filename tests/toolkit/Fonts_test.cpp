@@ -4,6 +4,8 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
 
 #include "toolkit/AnsiQt.h"
 
@@ -32,6 +34,28 @@ TEST(Fonts, JapaneseSystemNamesResolveToTheIpaFaces) {
   EXPECT_FALSE(proportional.fixedPitch());
   EXPECT_TRUE(proportionalFont.bold());
   EXPECT_EQ(proportionalFont.family(), Utf8(kProportionalGothic));
+}
+
+// The text colour of any widget that paints its text with the palette's Text or WindowText
+// colour, as the log view does; the disabled state keeps its own colour.
+TEST(Fonts, SetTextColorSetsTheTextColoursOfTheActiveAndInactiveStates) {
+  QPlainTextEdit view;
+  const QColor disabled = view.palette().color(QPalette::Disabled, QPalette::Text);
+  const QColor base = view.palette().color(QPalette::Base);
+  const QColor frame = view.palette().color(QPalette::WindowText);
+  SetTextColor(&view, QColor(0x00, 0x80, 0x80));
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    EXPECT_EQ(view.palette().color(group, QPalette::Text), QColor(0x00, 0x80, 0x80));
+  }
+  EXPECT_EQ(view.palette().color(QPalette::Disabled, QPalette::Text), disabled);
+  EXPECT_EQ(view.palette().color(QPalette::Base), base);
+  // The text view's scroll bars keep their arrows' colour.
+  EXPECT_EQ(view.palette().color(QPalette::WindowText), frame);
+
+  QLabel label(QStringLiteral("text"));
+  SetTextColor(&label, QColor(0x80, 0x00, 0x80));
+  EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0x80, 0x00, 0x80));
+  EXPECT_EQ(label.palette().color(QPalette::Text), QColor(0x80, 0x00, 0x80));
 }
 
 }  // namespace

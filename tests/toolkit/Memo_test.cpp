@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include "platform/Exception.h"
 #include "tests/support/ScopedCodePage.h"
@@ -235,6 +238,39 @@ TEST(Memo, WordWrapSwitchesTheScrollBars) {
   memo.SetWordWrap(false);
   EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(memo.ScrollBarsShown(), TMemo::ScrollBars::Both);
+}
+
+// Like the form library's memo, Tab and Shift+Tab move the focus on and back; Enter stays in
+// the view and starts a new line.
+TEST(Memo, TabMovesTheFocusOnInsteadOfTypingATab) {
+  QWidget form;
+  auto* layout = new QVBoxLayout(&form);
+  auto* before = new QPushButton(QStringLiteral("Before"), &form);
+  auto* memo = new TMemo(&form);
+  auto* after = new QPushButton(QStringLiteral("After"), &form);
+  for (QWidget* w :
+       {static_cast<QWidget*>(before), static_cast<QWidget*>(memo), static_cast<QWidget*>(after)}) {
+    layout->addWidget(w);
+  }
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(toolkit_testing::WaitUntil([&] { return form.isActiveWindow(); }));
+  memo->SetText("ab");
+  memo->SetSel(1, 1);
+  memo->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(toolkit_testing::WaitUntil([&] { return memo->hasFocus(); }));
+
+  // As the keyboard sends it, with the tab character as its text.
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+  QApplication::sendEvent(memo, &tab);
+  EXPECT_EQ(memo->Text(), "ab");
+  EXPECT_EQ(QApplication::focusWidget(), after);
+
+  memo->setFocus(Qt::OtherFocusReason);
+  QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, QStringLiteral("\t"));
+  QApplication::sendEvent(memo, &backtab);
+  EXPECT_EQ(memo->Text(), "ab");
+  EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 }  // namespace
