@@ -27,6 +27,7 @@
 #include "tests/support/Accessibility.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/SpinEdit.h"
@@ -382,7 +383,7 @@ TEST_F(ViewerTest, AlwaysTopAndAlwaysBottomShowTheEndOfTheText) {
       const int visible =
           window.memLog->viewport()->height() / window.memLog->fontMetrics().lineSpacing();
       return window.memLog->FirstVisibleLine() >= lines - visible - 1 &&
-             window.memLog->cursorRect().bottom() <= window.memLog->viewport()->height();
+             window.memLog->CaretRect().bottom() <= window.memLog->viewport()->height();
     };
     EXPECT_GT(window.memLog->FirstVisibleLine(), 200);
     EXPECT_TRUE(endInView());
