@@ -344,6 +344,28 @@ bool IsTrailByteAt(std::string_view text, std::size_t index) noexcept {
   return run % 2 == 1;
 }
 
+std::size_t CharacterBytesAt(std::string_view text, std::size_t pos) noexcept {
+  return pos + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
+}
+
+std::size_t CharacterCut(std::string_view text, std::size_t limit) noexcept {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  if (activeCodePage == kCodePageUtf8) {
+    const auto continuation = [&](std::size_t i) {
+      return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    std::size_t back = 0;
+    while (back < 3 && back < cut && continuation(cut - back)) ++back;
+    const bool leadFound =
+        back < cut && (static_cast<unsigned char>(text[cut - back]) & 0xC0) == 0xC0;
+    if (back < 3 || leadFound) cut -= back;
+  } else if (IsTrailByteAt(text, cut)) {
+    --cut;
+  }
+  return cut;
+}
+
 std::u16string AnsiToUtf16(std::string_view ansi) {
   return activeCodePage == kCodePageShiftJis ? ShiftJisToUtf16(ansi) : Utf8ToUtf16(ansi);
 }

@@ -31,6 +31,15 @@ bool IsLeadByte(unsigned char byte) noexcept;
 // to the start of the text, is odd in length.
 bool IsTrailByteAt(std::string_view text, std::size_t index) noexcept;
 
+// The bytes of the character at `pos` when a text is walked character by character: two for a
+// lead byte with a byte after it (whatever that byte is), else one.
+std::size_t CharacterBytesAt(std::string_view text, std::size_t pos) noexcept;
+
+// The longest start of the text of at most `limit` bytes that does not end in half a character.
+// Under UTF-8 a cut steps back over at most three continuation bytes, and only to the lead byte
+// they belong to: a longer run of them is no character and is cut as bytes.
+std::size_t CharacterCut(std::string_view text, std::size_t limit) noexcept;
+
 // Conversions at the boundary to Unicode. Bytes that do not decode become U+FFFD; characters
 // the code page cannot hold become '?'. Neither ever fails.
 std::u16string AnsiToUtf16(std::string_view ansi);

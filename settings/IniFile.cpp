@@ -145,18 +145,7 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, mode_t mode,
 
 // At most 2047 bytes, without cutting a character in half.
 std::string_view LimitValue(std::string_view value) {
-  if (value.size() <= kMaxValueLength) return value;
-  std::size_t cut = kMaxValueLength;
-  if (platform::ActiveCodePage() == platform::kCodePageUtf8) {
-    // A character has at most three continuation bytes; a longer run is no character, and
-    // stepping back through it would drop the whole value.
-    std::size_t back = 0;
-    while (back < 3 && (static_cast<unsigned char>(value[cut - back]) & 0xC0) == 0x80) ++back;
-    if (back < 3 || (static_cast<unsigned char>(value[cut - back]) & 0xC0) == 0xC0) cut -= back;
-  } else if (platform::IsTrailByteAt(value, cut)) {
-    --cut;
-  }
-  return value.substr(0, cut);
+  return value.substr(0, platform::CharacterCut(value, kMaxValueLength));
 }
 
 std::string_view DropQuotes(std::string_view text) noexcept {

@@ -117,14 +117,15 @@ bool EndsInHalfCharacter(std::string_view text) noexcept {
 
 bool IniNamesEqual(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (platform::IsLeadByte(static_cast<unsigned char>(a[i]))) {
+  for (std::size_t i = 0; i < a.size();) {
+    const std::size_t bytes = platform::CharacterBytesAt(a, i);
+    if (bytes == 2) {
       // Compare the whole character as it is; its second byte may look like a letter.
-      if (a[i] != b[i]) return false;
-      if (++i < a.size() && a[i] != b[i]) return false;
+      if (a.compare(i, 2, b, i, 2) != 0) return false;
     } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
       return false;
     }
+    i += bytes;
   }
   return true;
 }
@@ -136,9 +137,8 @@ std::string_view TrimIniBlanks(std::string_view text) noexcept {
 }
 
 std::size_t FindIniChar(std::string_view text, char ch) noexcept {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size(); i += platform::CharacterBytesAt(text, i)) {
     if (text[i] == ch) return i;
-    if (platform::IsLeadByte(static_cast<unsigned char>(text[i]))) ++i;
   }
   return std::string_view::npos;
 }

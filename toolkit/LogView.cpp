@@ -242,13 +242,9 @@ std::string TLogView::Line(int index) const {
   const std::size_t start = store_.LineStart(index);
   const std::size_t end = store_.LineEnd(index);
   if (end - start <= kLineLimit) return store_.Copy(start, end);
-  // The longest run of whole characters within the limit.
-  const std::string head = store_.Copy(start, start + kLineLimit + 4);
-  std::u16string units;
-  std::vector<std::uint32_t> offsets;
-  platform::AnsiToUtf16WithOffsets(head, units, offsets);
-  const auto cut = std::upper_bound(offsets.begin(), offsets.end(), kLineLimit);
-  return head.substr(0, cut == offsets.begin() ? 0 : *(cut - 1));
+  std::string head = store_.Copy(start, start + kLineLimit + 1);
+  head.resize(platform::CharacterCut(head, kLineLimit));
+  return head;
 }
 
 void TLogView::AppendLine(std::string_view line) {

@@ -43,19 +43,6 @@ QString DocumentText(std::string_view ansi) {
   return text;
 }
 
-// Cuts a byte text to at most `limit` bytes without leaving half a character at its end.
-std::string CutAtCharacter(std::string text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t end = limit;
-  if (platform::ActiveCodePage() == platform::kCodePageUtf8) {
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  } else if (platform::IsTrailByteAt(text, end)) {
-    --end;
-  }
-  text.resize(end);
-  return text;
-}
-
 // Updates stay off while the text is replaced and come back however the replacement ends.
 class UpdatesOff {
  public:
@@ -272,7 +259,9 @@ std::string TMemo::Line(int index) const {
   qsizetype units = std::min<qsizetype>(text.size(), kLineLimit + 1);
   if (units < text.size() && text.at(units - 1).isHighSurrogate()) ++units;
   text.truncate(units);
-  return CutAtCharacter(ToAnsi(text), kLineLimit);
+  std::string bytes = ToAnsi(text);
+  bytes.resize(platform::CharacterCut(bytes, kLineLimit));
+  return bytes;
 }
 
 void TMemo::AppendLine(std::string_view line) {

@@ -10,13 +10,12 @@ namespace {
 std::size_t FindDelimiter(std::string_view text, std::string_view wanted, bool last) {
   std::size_t found = std::string_view::npos;
   for (std::size_t pos = 0; pos < text.size();) {
-    const bool doubleByte =
-        pos + 1 < text.size() && platform::IsLeadByte(static_cast<unsigned char>(text[pos]));
-    if (!doubleByte && wanted.find(text[pos]) != std::string_view::npos) {
+    const std::size_t bytes = platform::CharacterBytesAt(text, pos);
+    if (bytes == 1 && wanted.find(text[pos]) != std::string_view::npos) {
       found = pos;
       if (!last) break;
     }
-    pos += doubleByte ? 2 : 1;
+    pos += bytes;
   }
   return found;
 }

@@ -13,15 +13,9 @@ bool IsBlank(char c) noexcept {
   return byte >= 1 && byte <= 32;
 }
 
-// Bytes in the character at `pos`: two for a lead byte with a byte after it, else one.
-std::size_t CharLength(std::string_view text, std::size_t pos) noexcept {
-  return (pos + 1 < text.size() && platform::IsLeadByte(static_cast<unsigned char>(text[pos]))) ? 2
-                                                                                                : 1;
-}
-
 bool NeedsQuotes(std::string_view item) noexcept {
-  for (std::size_t pos = 0; pos < item.size(); pos += CharLength(item, pos)) {
-    if (CharLength(item, pos) == 1 &&
+  for (std::size_t pos = 0; pos < item.size(); pos += platform::CharacterBytesAt(item, pos)) {
+    if (platform::CharacterBytesAt(item, pos) == 1 &&
         (IsBlank(item[pos]) || item[pos] == '"' || item[pos] == ',')) {
       return true;
     }
@@ -32,7 +26,7 @@ bool NeedsQuotes(std::string_view item) noexcept {
 void AppendQuoted(std::string& out, std::string_view item) {
   out += '"';
   for (std::size_t pos = 0; pos < item.size();) {
-    const std::size_t length = CharLength(item, pos);
+    const std::size_t length = platform::CharacterBytesAt(item, pos);
     if (length == 1 && item[pos] == '"') out += '"';
     out.append(item.data() + pos, length);
     pos += length;
@@ -50,7 +44,7 @@ std::string ReadQuoted(std::string_view text, std::size_t& pos) {
   std::string item;
   ++pos;
   while (pos < text.size()) {
-    const std::size_t length = CharLength(text, pos);
+    const std::size_t length = platform::CharacterBytesAt(text, pos);
     if (length == 1 && text[pos] == '"') {
       if (pos + 1 < text.size() && text[pos + 1] == '"') {
         item += '"';
@@ -69,7 +63,7 @@ std::string ReadQuoted(std::string_view text, std::size_t& pos) {
 std::string ReadPlain(std::string_view text, std::size_t& pos) {
   const std::size_t start = pos;
   while (pos < text.size()) {
-    const std::size_t length = CharLength(text, pos);
+    const std::size_t length = platform::CharacterBytesAt(text, pos);
     if (length == 1 && (IsBlank(text[pos]) || text[pos] == ',')) break;
     pos += length;
   }
