@@ -9,32 +9,29 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/FileDescriptor.h"
+
 namespace platform {
 namespace {
 
-// Closes the descriptor on every way out.
+// An open file read at given offsets.
 class FileHandle {
  public:
   explicit FileHandle(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
 
-  bool IsOpen() const noexcept { return fd_ >= 0; }
+  bool IsOpen() const noexcept { return fd_.IsOpen(); }
 
   // A regular file's size; nullopt for anything else (a folder, a pipe, a device).
   std::optional<std::uint64_t> RegularFileSize() const {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::fstat(fd_.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(info.st_size);
   }
 
   bool ReadAt(std::uint64_t offset, std::size_t size, void* out) const {
     auto* bytes = static_cast<unsigned char*>(out);
     while (size > 0) {
-      const ssize_t got = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
+      const ssize_t got = ::pread(fd_.Get(), bytes, size, static_cast<off_t>(offset));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       bytes += got;
@@ -45,7 +42,7 @@ class FileHandle {
   }
 
  private:
-  int fd_;
+  FileDescriptor fd_;
 };
 
 // Reads the fields of headers as they are laid out in the file.

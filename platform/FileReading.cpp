@@ -37,37 +37,31 @@ bool IsLockConflict(int error) { return error == EAGAIN || error == EACCES; }
 SharedReadFile::SharedReadFile(const std::string& path) : path_(path) {
   // O_NONBLOCK keeps a FIFO from blocking the open until a writer comes; it changes nothing
   // for regular files.
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) ThrowOpenError(path, SystemReason(errno));
+  // The descriptor, and with it the lock, goes with the object, also when this throws.
+  fd_ = FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd_.IsOpen()) ThrowOpenError(path, SystemReason(errno));
 
-  try {
-    struct stat info {};
-    if (fstat(fd_, &info) != 0) ThrowOpenError(path, SystemReason(errno));
-    if (S_ISDIR(info.st_mode)) ThrowOpenError(path, SystemReason(EISDIR));
-    size_ = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  struct stat info {};
+  if (fstat(fd_.Get(), &info) != 0) ThrowOpenError(path, SystemReason(errno));
+  if (S_ISDIR(info.st_mode)) ThrowOpenError(path, SystemReason(EISDIR));
+  size_ = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 
-    // Whole file, shared: other readers may lock alongside, writers may not.
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    if (fcntl(fd_, F_OFD_SETLK, &lock) == 0) {
-      locked_ = true;
-    } else if (IsLockConflict(errno)) {
-      ThrowOpenError(path, Utf8ToAnsi(kLockedByOtherProcess));
-    }
-    // Any other failure means the file system offers no such lock: read without it.
-  } catch (...) {
-    close(fd_);
-    throw;
+  // Whole file, shared: other readers may lock alongside, writers may not.
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  if (fcntl(fd_.Get(), F_OFD_SETLK, &lock) == 0) {
+    locked_ = true;
+  } else if (IsLockConflict(errno)) {
+    ThrowOpenError(path, Utf8ToAnsi(kLockedByOtherProcess));
   }
+  // Any other failure means the file system offers no such lock: read without it.
 }
 
-SharedReadFile::~SharedReadFile() {
-  // Closing the last descriptor of the open file releases its lock.
-  close(fd_);
-}
+// Closing the last descriptor of the open file releases its lock.
+SharedReadFile::~SharedReadFile() = default;
 
 std::string SharedReadFile::ReadAll() {
   std::string content;
@@ -82,7 +76,7 @@ void SharedReadFile::ReadAll(std::string& into) {
   std::size_t done = 0;
   while (done < into.size()) {
     const ssize_t got =
-        pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(done));
+        pread(fd_.Get(), into.data() + done, into.size() - done, static_cast<off_t>(done));
     if (got > 0) {
       done += static_cast<std::size_t>(got);
     } else if (got == 0) {
@@ -98,7 +92,7 @@ std::size_t SharedReadFile::ReadAt(char* into, std::size_t count, std::uint64_t 
   if (offset >= size_) return 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
   for (;;) {
-    const ssize_t got = pread(fd_, into, count, static_cast<off_t>(offset));
+    const ssize_t got = pread(fd_.Get(), into, count, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) ThrowOpenError(path_, SystemReason(errno));
   }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileDescriptor.h"
+
 namespace platform {
 
 // Reads the whole file, from its start to its size at opening, in one piece. While it reads,
@@ -41,7 +43,7 @@ class SharedReadFile {
 
  private:
   std::string path_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   bool locked_ = false;
   std::uint64_t size_ = 0;
 };

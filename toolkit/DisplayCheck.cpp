@@ -2,25 +2,15 @@
 
 #include "toolkit/Application.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <vector>
+
+#include "platform/DisplayReach.h"
 
 namespace toolkit {
 namespace {
-
-constexpr int kConnectTimeoutMs = 3000;
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -38,94 +28,21 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-// Waits for a non-blocking connect; 0 when connected, otherwise the errno value.
-int FinishConnect(int fd, int result) {
-  if (result == 0) return 0;
-  if (errno != EINPROGRESS) return errno;
-  pollfd waiting{fd, POLLOUT, 0};
-  const int ready = poll(&waiting, 1, kConnectTimeoutMs);
-  if (ready == 0) return ETIMEDOUT;
-  if (ready < 0) return errno;
-  int error = 0;
-  socklen_t length = sizeof error;
-  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
-  return error;
-}
-
-int ConnectUnix(const std::string& path, bool abstract) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::size_t offset = abstract ? 1 : 0;
-  if (path.size() + offset >= sizeof address.sun_path) return ENAMETOOLONG;
-  std::memcpy(address.sun_path + offset, path.data(), path.size());
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return errno;
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
-                                             path.size() + (abstract ? 0 : 1));
-  const int error =
-      FinishConnect(fd, connect(fd, reinterpret_cast<const sockaddr*>(&address), length));
-  close(fd);
-  return error;
-}
-
-int ConnectTcp(const std::string& host, int port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
-    return EHOSTUNREACH;
-  }
-  int error = EHOSTUNREACH;
-  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-    const int fd = socket(entry->ai_family, entry->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-      error = errno;
-      continue;
-    }
-    error = FinishConnect(fd, connect(fd, entry->ai_addr, entry->ai_addrlen));
-    close(fd);
-    if (error == 0) break;
-  }
-  freeaddrinfo(found);
-  return error;
-}
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// DISPLAY has the form [protocol/][host]:number[.screen]; a leading "/" names a socket path.
 std::string CheckX() {
   const std::string display = Env("DISPLAY");
   if (display.empty()) return "no X display: DISPLAY is not set";
-  const std::size_t colon = display.rfind(':');
-  std::string host = display.substr(0, colon == std::string::npos ? 0 : colon);
-  const std::string number =
-      colon == std::string::npos ? std::string() : Split(display.substr(colon + 1), '.').at(0);
-  if (colon == std::string::npos || number.empty() ||
-      number.find_first_not_of("0123456789") != std::string::npos || number.size() > 5) {
-    return "the X display name " + Quoted(display) + " is not valid";
+  const platform::DisplayReach reach = platform::ReachXDisplay(display);
+  switch (reach.outcome) {
+    case platform::DisplayReach::Outcome::kReached:
+      return {};
+    case platform::DisplayReach::Outcome::kInvalidName:
+      return "the X display name " + Quoted(display) + " is not valid";
+    case platform::DisplayReach::Outcome::kUnreachable:
+      break;
   }
-  if (host.ends_with(':')) return {};  // DECnet: leave it to Qt.
-
-  int error = 0;
-  if (host.starts_with('/')) {
-    error = ConnectUnix(host, false);
-  } else {
-    std::string protocol;
-    if (const std::size_t slash = host.find('/'); slash != std::string::npos) {
-      protocol = host.substr(0, slash);
-      host = host.substr(slash + 1);
-    }
-    if (protocol == "unix" || host.empty() || host == "unix") {
-      const std::string path = "/tmp/.X11-unix/X" + number;
-      error = ConnectUnix(path, true);
-      if (error != 0) error = ConnectUnix(path, false);
-    } else {
-      error = ConnectTcp(host, 6000 + std::stoi(number));
-    }
-  }
-  if (error == 0) return {};
-  return "cannot connect to the X display " + Quoted(display) + ": " + std::strerror(error);
+  return "cannot connect to the X display " + Quoted(display) + ": " + std::strerror(reach.error);
 }
 
 std::string CheckWayland() {
@@ -138,9 +55,10 @@ std::string CheckWayland() {
     if (runtime.empty()) return "no Wayland display: XDG_RUNTIME_DIR is not set";
     path = runtime + "/" + name;
   }
-  const int error = ConnectUnix(path, false);
-  if (error == 0) return {};
-  return "cannot connect to the Wayland display " + Quoted(name) + ": " + std::strerror(error);
+  const platform::DisplayReach reach = platform::ReachWaylandSocket(path);
+  if (reach.outcome == platform::DisplayReach::Outcome::kReached) return {};
+  return "cannot connect to the Wayland display " + Quoted(name) + ": " +
+         std::strerror(reach.error);
 }
 
 }  // namespace

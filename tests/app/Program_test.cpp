@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace {
