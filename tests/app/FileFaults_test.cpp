@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/Exception.h"
 #include "settings/IniFile.h"
 #include "tests/app/ViewerFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FileStamps.h"
 #include "toolkit/Application.h"
 #include "toolkit/LogView.h"
@@ -152,14 +154,23 @@ TEST_F(FileFaultTest, PipeInPlaceOfTheFileNeitherBlocksNorDrainsIt) {
   EXPECT_EQ(window.FFollowState, lsFollowing);
 }
 
+// The failing tick runs as an ordinary user: root reads files whatever their mode.
 TEST_F(FileFaultTest, FileWithoutReadPermissionGivesTheOpenErrorAndFollowingGoesOn) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads files regardless of their mode";
+  ASSERT_EQ(::chmod(Dir().Path().c_str(), 0755), 0);
   const std::string path = WriteLog("n.log", "readable\r\n");
   T_Vemtra& window = OpenAt(path);
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   SetModificationTime(path, Stamp());
-  EXPECT_THROW(window.TimerTimer(), EFOpenError);
-  EXPECT_EQ(LastLineText(), "readable\r\n");
+  const std::string outcome = testing_support::InOrdinaryUserChild([&] {
+    try {
+      window.TimerTimer();
+    } catch (const EFOpenError& error) {
+      return error.Message() + " | " + LastLineText();
+    }
+    return std::string("no error");
+  });
+  EXPECT_EQ(outcome,
+            "ファイル \"" + path + "\". " + std::strerror(EACCES) + " は開けません | readable\r\n");
 
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
   WriteLog("n.log", "readable again\r\n");

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FileStamps.h"
 #include "tests/support/TempDir.h"
 
@@ -71,13 +74,19 @@ TEST(FileAge, AdvancesOnlyWhenTheStampLeavesItsTwoSecondStep) {
   EXPECT_LT(wentBack, first);
 }
 
+// An ordinary user (root opens any file) may not open the file, but its age is there.
 TEST(FileAge, LooksUpTheNameWithoutOpeningTheFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens any file";
   TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
   const std::string path = dir.Write("locked.log", "x");
   SetModificationTime(path, LocalTime(2020, 2, 29, 12, 0, 0));
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  EXPECT_EQ(static_cast<std::uint32_t>(platform::FileAge(path)), 0x505D6000u);
+  const std::string age = testing_support::InOrdinaryUserChild([&] {
+    const bool opens = std::fopen(path.c_str(), "r") != nullptr;
+    return std::string(opens ? "opened " : "") +
+           std::to_string(static_cast<std::uint32_t>(platform::FileAge(path)));
+  });
+  EXPECT_EQ(age, std::to_string(0x505D6000u));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
 
@@ -74,12 +75,15 @@ TEST(FileReading, MissingFileAndDirectoryFailWithTheOpenError) {
   EXPECT_EQ(OpenErrorMessage(dir.Path()), Expected(dir.Path(), std::strerror(EISDIR)));
 }
 
+// As an ordinary user: root reads any file.
 TEST(FileReading, UnreadableFileFailsWithTheOpenError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
   const std::string path = dir.Write("secret.log", "x");
   ASSERT_EQ(chmod(path.c_str(), 0200), 0);
-  EXPECT_EQ(OpenErrorMessage(path), Expected(path, std::strerror(EACCES)));
+  const std::string message =
+      testing_support::InOrdinaryUserChild([&] { return OpenErrorMessage(path); });
+  EXPECT_EQ(message, Expected(path, std::strerror(EACCES)));
 }
 
 TEST(FileReading, MessageIsInTheActiveCodePage) {

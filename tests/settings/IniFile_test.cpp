@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
 
@@ -266,40 +267,44 @@ TEST(IniFileWrite, KeepsTheModeAndWritesThroughASymbolicLink) {
   EXPECT_EQ(ReadAll(dir.File("real/new.ini")), "[A]\r\nk=v\r\n");
 }
 
+// The error message of a write, or "no error".
+std::string WriteOutcome(const std::string& path) {
+  try {
+    TIniFile(path).WriteString("A", "x", "2");
+  } catch (const EIniFileException& error) {
+    return error.Message();
+  }
+  return "no error";
+}
+
 TEST(IniFileWrite, ReportsAPathThatCannotBeWritten) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("folder.ini"));
   dir.Write("folder.ini/inside", "x");
-  std::vector<std::string> paths = {dir.File("no such folder/Vemtra.ini"), dir.File("folder.ini"),
-                                    "/proc/self/Vemtra.ini"};
-
-  std::string readOnlyFile, readOnlyFolder;
-  if (::geteuid() != 0) {  // the superuser writes regardless of these modes
-    readOnlyFile = dir.Write("readonly.ini", "[A]\nx=1\n");
-    ASSERT_EQ(::chmod(readOnlyFile.c_str(), 0444), 0);
-    std::filesystem::create_directory(dir.File("locked"));
-    readOnlyFolder = dir.Write("locked/Vemtra.ini", "[A]\nx=1\n");
-    ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0555), 0);
-    paths.push_back(readOnlyFile);
-    paths.push_back(readOnlyFolder);
-  }
-
-  for (const std::string& path : paths) {
-    SCOPED_TRACE(path);
-    TIniFile ini(path);
-    try {
-      ini.WriteString("A", "x", "2");
-      ADD_FAILURE() << "no error";
-    } catch (const EIniFileException& error) {
-      EXPECT_EQ(error.Message(), WriteErrorFor(path));
-    }
+  for (const std::string& path : {dir.File("no such folder/Vemtra.ini"), dir.File("folder.ini"),
+                                  std::string("/proc/self/Vemtra.ini")}) {
+    EXPECT_EQ(WriteOutcome(path), WriteErrorFor(path));
   }
   EXPECT_EQ(ReadAll(dir.File("folder.ini/inside")), "x");
-  if (!readOnlyFile.empty()) {
-    EXPECT_EQ(ReadAll(readOnlyFile), "[A]\nx=1\n");
-    EXPECT_EQ(ReadAll(readOnlyFolder), "[A]\nx=1\n");
-    EXPECT_EQ(NamesIn(dir.File("locked")), std::vector<std::string>{"Vemtra.ini"});
+}
+
+// Modes that keep an ordinary user from writing (root writes regardless of them), tried as one.
+TEST(IniFileWrite, ReportsAFileOrFolderTheUserMayNotWrite) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const std::string readOnlyFile = dir.Write("readonly.ini", "[A]\nx=1\n");
+  ASSERT_EQ(::chmod(readOnlyFile.c_str(), 0444), 0);
+  std::filesystem::create_directory(dir.File("locked"));
+  const std::string readOnlyFolder = dir.Write("locked/Vemtra.ini", "[A]\nx=1\n");
+  ASSERT_EQ(::chmod(readOnlyFolder.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0555), 0);
+  for (const std::string& path : {readOnlyFile, readOnlyFolder}) {
+    const std::string outcome =
+        testing_support::InOrdinaryUserChild([&] { return WriteOutcome(path); });
+    EXPECT_EQ(outcome, WriteErrorFor(path));
+    EXPECT_EQ(ReadAll(path), "[A]\nx=1\n");
   }
+  EXPECT_EQ(NamesIn(dir.File("locked")), std::vector<std::string>{"Vemtra.ini"});
 }
 
 TEST(IniFileWrite, ShiftJisMessageCarriesThePath) {
