@@ -14,6 +14,7 @@
 #include "platform/Sleep.h"
 #include "toolkit/Application.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/OffscreenHints.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
+  toolkit::SilenceOffscreenHints();
   platform::SetActiveCodePage(platform::kCodePageUtf8);
   platform::SetSleepFunction([](std::uint32_t) {});
   toolkit::InstallFontSubstitutions();
