@@ -1,6 +1,6 @@
 # Quick start:
 #   make run    installs missing packages, builds and starts the viewer
-#   make test   installs missing packages, builds and runs every test,
+#   make test   installs missing packages, checks the formatting, builds and runs every test,
 #               also in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
 #               and runs every fuzz target for a short while (fuzz-smoke)
 #   make bench  installs the peer viewer too, builds and runs the benchmark
@@ -10,13 +10,16 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs in fuzz-smoke.
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test deps build build-asan build-fuzz test-dev test-asan fuzz-smoke package bench clean
+.PHONY: run test format-check deps build build-asan build-fuzz test-dev test-asan fuzz-smoke package bench clean
 
 run: build
 	./build/dev/app/vemtra
 
 # The sanitizer run comes last, so the output closes on its test summary.
-test: test-dev fuzz-smoke test-asan
+test: format-check test-dev fuzz-smoke test-asan
+
+format-check: deps
+	./tools/check-format
 
 deps:
 	./tools/install-deps

@@ -23,7 +23,9 @@ constexpr std::size_t kMaxEntries = 5;
 constexpr int kEntryWidth = 200;
 
 // A menu caption shows "&" as a mnemonic marker; a file name's own "&" is doubled to stay one.
-QString EscapeMnemonics(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString EscapeMnemonics(QString text) {
+  return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 }  // namespace
 
@@ -76,9 +78,9 @@ void T_Vemtra::Menu_FileClick() {
   };
   for (std::size_t i = 0; i < FHistory->Count(); ++i) {
     const std::string shortName = toolkit::MinimizeName((*FHistory)[i], width, kEntryWidth);
-    auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
-                                 EscapeMnemonics(toolkit::ToQString(shortName))),
-                             this);
+    auto* item = new QAction(
+        QStringLiteral("&%1 %2").arg(i + 1).arg(EscapeMnemonics(toolkit::ToQString(shortName))),
+        this);
     connect(item, &QAction::triggered, this, [this, item] {
       toolkit::TApplication::Instance().Guard([this, item] { HistoryItemClick(item); });
     });

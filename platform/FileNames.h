@@ -14,8 +14,7 @@ enum class FileNameCase {
 inline constexpr FileNameCase kFileSystemNameCase = FileNameCase::kSensitive;
 
 // Whether two full file names name the same file by the given rule.
-bool SameFileName(std::string_view a, std::string_view b,
-                  FileNameCase rule = kFileSystemNameCase);
+bool SameFileName(std::string_view a, std::string_view b, FileNameCase rule = kFileSystemNameCase);
 
 // The name with the extension of its last component (from its last ".") replaced by `ext`,
 // or `ext` appended when the last component has no ".".

@@ -20,8 +20,7 @@ QLabel* MakePanel(QWidget* parent) {
 
 }  // namespace
 
-TStatusBar::TStatusBar(QWidget* parent, const std::vector<int>& fixedWidths)
-    : QStatusBar(parent) {
+TStatusBar::TStatusBar(QWidget* parent, const std::vector<int>& fixedWidths) : QStatusBar(parent) {
   setSizeGripEnabled(true);
   for (int width : fixedWidths) {
     QLabel* panel = MakePanel(this);

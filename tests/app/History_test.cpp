@@ -81,8 +81,8 @@ TEST_F(HistoryTest, NamesWithBlanksOrCommasComeBackAsOneEntry) {
 
 TEST_F(HistoryTest, HandEditedListShowsAllUntilTheNextAddition) {
   StoreList("a,b,c,d,e,f,g");
-  EXPECT_EQ(DropDownEntries(), (std::vector<std::string>{"&1 a", "&2 b", "&3 c", "&4 d", "&5 e",
-                                                          "&6 f", "&7 g"}));
+  EXPECT_EQ(DropDownEntries(),
+            (std::vector<std::string>{"&1 a", "&2 b", "&3 c", "&4 d", "&5 e", "&6 f", "&7 g"}));
   const std::string path = Open("new.log");
   EXPECT_EQ(StoredList(), path + ",a,b,c,d");
 }

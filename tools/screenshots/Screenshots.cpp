@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   window.FCursorPos = cpAlwaysBottom;
   window.OpenLogFile(WriteSampleLog(work));
   QApplication::processEvents();
-  const bool saved = window.grab().save(QString::fromStdString((output / "main-window.png").string()));
+  const bool saved =
+      window.grab().save(QString::fromStdString((output / "main-window.png").string()));
   std::filesystem::remove_all(work);
   return saved ? 0 : 1;
 }
