@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -16,12 +15,16 @@
 #include "app/Glyphs.h"
 #include "common/about/CAboutForm.h"
 #include "settings/IniFile.h"
+#include "settings/PreferenceKeys.h"
 #include "settings/u_Preference.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/Application.h"
+#include "toolkit/Centring.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/FormControls.h"
 #include "toolkit/FormKeys.h"
+#include "toolkit/GuardedConnect.h"
 #include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/RadioGroup.h"
@@ -42,11 +45,7 @@ std::int32_t TimesThousand(std::int32_t seconds) {
 }
 
 QPushButton* ToolbarButton(QWidget* parent, const char* caption, int left, const QIcon& glyph) {
-  auto* button = new QPushButton(glyph, Utf8(caption), parent);
-  button->setGeometry(left, 4, 75, 25);
-  button->setAutoDefault(false);
-  button->setAccessibleName(Utf8(caption));
-  return button;
+  return toolkit::MakeButton(parent, Utf8(caption), QRect(left, 4, 75, 25), glyph);
 }
 
 QFrame* Bevel(QWidget* parent, int left) {
@@ -56,12 +55,6 @@ QFrame* Bevel(QWidget* parent, int left) {
   bevel->setFrameShape(QFrame::VLine);
   bevel->setFrameShadow(QFrame::Sunken);
   return bevel;
-}
-
-void UseButtonFaceBackground(QWidget* memo) {
-  QPalette palette = memo->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-  memo->setPalette(palette);
 }
 
 }  // namespace
@@ -135,7 +128,7 @@ void T_Vemtra::BuildControls() {
   memLog->setObjectName(QStringLiteral("memLog"));
   memLog->setAccessibleName(Utf8("Log"));
   memLog->setFont(fixedFont);
-  UseButtonFaceBackground(memLog);
+  toolkit::UseButtonFaceBackground(memLog);
 
   auto* lower = new QWidget(Splitter1);
   auto* lowerColumn = new QVBoxLayout(lower);
@@ -154,7 +147,7 @@ void T_Vemtra::BuildControls() {
   memNewLn->SetWordWrap(false);
   // At start the last-line view has only its horizontal scroll bar.
   memNewLn->SetScrollBars(toolkit::TMemo::ScrollBars::Horizontal);
-  UseButtonFaceBackground(memNewLn);
+  toolkit::UseButtonFaceBackground(memNewLn);
   lowerColumn->addWidget(memNewLn, 1);
 
   Splitter1->addWidget(memLog);
@@ -198,10 +191,8 @@ void T_Vemtra::BuildControls() {
 }
 
 void T_Vemtra::ConnectHandlers() {
-  auto& app = toolkit::TApplication::Instance();
-  const auto bind = [this, &app](auto* sender, auto signal, void (T_Vemtra::*handler)()) {
-    connect(sender, signal, this,
-            [this, &app, handler] { app.Guard([this, handler] { (this->*handler)(); }); });
+  const auto bind = [this](auto* sender, auto signal, void (T_Vemtra::*handler)()) {
+    toolkit::GuardedConnect(sender, signal, this, handler);
   };
   bind(bbtnOpenLogFile, &QPushButton::clicked, &T_Vemtra::bbtnOpenLogFileClick);
   bind(mitmOpen, &QAction::triggered, &T_Vemtra::bbtnOpenLogFileClick);
@@ -226,11 +217,7 @@ void T_Vemtra::showEvent(QShowEvent* event) {
   if (shown_ || event->spontaneous()) return;
   shown_ = true;
   // Centred on the screen when first shown.
-  if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  toolkit::CentreForm(this, toolkit::Centring::OnItsScreen);
   toolkit::TApplication::Instance().Guard([this] { FormShow(); });
 }
 
@@ -251,8 +238,10 @@ void T_Vemtra::FormCreate() {
 
 void T_Vemtra::FormShow() {
   TIniFile ini(PreferencesFileName());
-  FCursorPos = ini.ReadInteger("APP", "CURSORPOS", 1);
-  FRefreshMs = TimesThousand(ini.ReadInteger("APP", "REFRESH", 5));
+  FCursorPos = ini.ReadInteger(preferences::kSection, preferences::kCursorPos,
+                               preferences::kDefaultCursorPos);
+  FRefreshMs = TimesThousand(ini.ReadInteger(preferences::kSection, preferences::kRefresh,
+                                             preferences::kDefaultRefreshSeconds));
 }
 
 void T_Vemtra::FormClose() {

@@ -12,7 +12,8 @@
 #include "platform/ProcessPaths.h"
 #include "settings/IniFile.h"
 #include "toolkit/AnsiQt.h"
-#include "toolkit/Application.h"
+#include "toolkit/GuardedConnect.h"
+#include "toolkit/Mnemonics.h"
 #include "toolkit/core/MinimizeName.h"
 
 namespace {
@@ -21,11 +22,6 @@ constexpr const char* kSection = "HISTORY";
 constexpr const char* kKey = "LIST";
 constexpr std::size_t kMaxEntries = 5;
 constexpr int kEntryWidth = 200;
-
-// A menu caption shows "&" as a mnemonic marker; a file name's own "&" is doubled to stay one.
-QString EscapeMnemonics(QString text) {
-  return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 }  // namespace
 
@@ -78,12 +74,11 @@ void T_Vemtra::Menu_FileClick() {
   };
   for (std::size_t i = 0; i < FHistory->Count(); ++i) {
     const std::string shortName = toolkit::MinimizeName((*FHistory)[i], width, kEntryWidth);
-    auto* item = new QAction(
-        QStringLiteral("&%1 %2").arg(i + 1).arg(EscapeMnemonics(toolkit::ToQString(shortName))),
-        this);
-    connect(item, &QAction::triggered, this, [this, item] {
-      toolkit::TApplication::Instance().Guard([this, item] { HistoryItemClick(item); });
-    });
+    auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                                 toolkit::EscapeMnemonics(toolkit::ToQString(shortName))),
+                             this);
+    toolkit::GuardedConnect(item, &QAction::triggered, this,
+                            [this, item] { HistoryItemClick(item); });
     Menu_File->addAction(item);
   }
 }

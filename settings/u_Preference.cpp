@@ -5,51 +5,23 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 
 #include "platform/ProcessPaths.h"
 #include "settings/IniFile.h"
+#include "settings/PreferenceKeys.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/Application.h"
+#include "toolkit/Centring.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/FormControls.h"
 #include "toolkit/FormKeys.h"
+#include "toolkit/GuardedConnect.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/SpinEdit.h"
 
 T_Preference* CurrentPreference = nullptr;
-
-namespace {
-
-constexpr std::string_view kSection = "APP";
-constexpr std::string_view kCursorPosKey = "CURSORPOS";
-constexpr std::string_view kRefreshKey = "REFRESH";
-constexpr std::int32_t kDefaultCursorPos = 1;
-constexpr std::int32_t kDefaultRefresh = 5;
-
-QPushButton* MakeButton(QWidget* parent, const char* caption, QRect geometry) {
-  auto* button = new QPushButton(toolkit::Utf8(caption), parent);
-  button->setGeometry(geometry);
-  button->setAccessibleName(button->text());
-  // Enter and Escape are the dialog's own business here, not a button's.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
-}
-
-// A label sizes itself to its caption, whose width depends on the font that is found.
-QLabel* MakeLabel(QWidget* parent, const char* caption, QPoint topLeft) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(toolkit::Utf8(caption));
-  label->move(topLeft);
-  label->resize(label->sizeHint());
-  label->setAccessibleName(label->text());
-  return label;
-}
-
-}  // namespace
 
 T_Preference::T_Preference(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -72,8 +44,8 @@ T_Preference::T_Preference(QWidget* owner)
   Panel1->setGeometry(0, 208, 374, 41);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel1->setAccessibleName(toolkit::Utf8("Buttons"));
-  bbtnCancel = MakeButton(Panel1, "Cancel", QRect(292, 8, 75, 25));
-  bbtnSaveAndReload = MakeButton(Panel1, "Ok", QRect(208, 8, 75, 25));
+  bbtnCancel = toolkit::MakeButton(Panel1, toolkit::Utf8("Cancel"), QRect(292, 8, 75, 25));
+  bbtnSaveAndReload = toolkit::MakeButton(Panel1, toolkit::Utf8("Ok"), QRect(208, 8, 75, 25));
 
   rdgCursorPos = new toolkit::TRadioGroup(TabSheet1);
   rdgCursorPos->setGeometry(12, 8, 345, 81);
@@ -85,12 +57,12 @@ T_Preference::T_Preference(QWidget* owner)
   GroupBox1 = new QGroupBox(toolkit::Utf8("Refresh rate"), TabSheet1);
   GroupBox1->setGeometry(12, 100, 345, 65);
   GroupBox1->setAccessibleName(GroupBox1->title());
-  Label1 = MakeLabel(GroupBox1, "rate:", QPoint(12, 28));
+  Label1 = toolkit::MakeLabel(GroupBox1, toolkit::Utf8("rate:"), QPoint(12, 28));
   speRefreshRate = new toolkit::TSpinEdit(GroupBox1);
   speRefreshRate->setGeometry(44, 24, 53, 21);
   speRefreshRate->setAccessibleName(toolkit::Utf8("Refresh rate in seconds"));
   Label1->setBuddy(speRefreshRate);
-  Label2 = MakeLabel(GroupBox1, "sec", QPoint(104, 28));
+  Label2 = toolkit::MakeLabel(GroupBox1, toolkit::Utf8("sec"), QPoint(104, 28));
 
   QWidget* order[] = {PageControl1, rdgCursorPos, speRefreshRate, bbtnCancel, bbtnSaveAndReload};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
@@ -99,21 +71,15 @@ T_Preference::T_Preference(QWidget* owner)
   // default or the cancel button, so Enter elsewhere and Escape do nothing.
   new toolkit::FormKeys(this, nullptr, {});
 
-  connect(bbtnCancel, &QPushButton::clicked, this,
-          [this] { toolkit::TApplication::Instance().Guard([this] { bbtnCancelClick(); }); });
-  connect(bbtnSaveAndReload, &QPushButton::clicked, this, [this] {
-    toolkit::TApplication::Instance().Guard([this] { bbtnSaveAndReloadClick(); });
-  });
+  toolkit::GuardedConnect(bbtnCancel, &QPushButton::clicked, this, &T_Preference::bbtnCancelClick);
+  toolkit::GuardedConnect(bbtnSaveAndReload, &QPushButton::clicked, this,
+                          &T_Preference::bbtnSaveAndReloadClick);
 }
 
 void T_Preference::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;  // coming back from minimised is no new showing
-  if (QScreen* desktop = screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(desktop->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  toolkit::CentreForm(this, toolkit::Centring::OnDesktop);
   toolkit::TApplication::Instance().Guard([this] { FormShow(); });
 }
 
@@ -138,14 +104,16 @@ std::string PreferencesFileName() {
 
 void LoadPreferences() {
   const TIniFile ini(PreferencesFileName());
-  CurrentPreference->rdgCursorPos->SetItemIndex(
-      ini.ReadInteger(kSection, kCursorPosKey, kDefaultCursorPos));
-  CurrentPreference->speRefreshRate->SetValue(
-      ini.ReadInteger(kSection, kRefreshKey, kDefaultRefresh));
+  CurrentPreference->rdgCursorPos->SetItemIndex(ini.ReadInteger(
+      preferences::kSection, preferences::kCursorPos, preferences::kDefaultCursorPos));
+  CurrentPreference->speRefreshRate->SetValue(ini.ReadInteger(
+      preferences::kSection, preferences::kRefresh, preferences::kDefaultRefreshSeconds));
 }
 
 void SavePreferences() {
   TIniFile ini(PreferencesFileName());
-  ini.WriteInteger(kSection, kCursorPosKey, CurrentPreference->rdgCursorPos->ItemIndex());
-  ini.WriteInteger(kSection, kRefreshKey, CurrentPreference->speRefreshRate->Value());
+  ini.WriteInteger(preferences::kSection, preferences::kCursorPos,
+                   CurrentPreference->rdgCursorPos->ItemIndex());
+  ini.WriteInteger(preferences::kSection, preferences::kRefresh,
+                   CurrentPreference->speRefreshRate->Value());
 }

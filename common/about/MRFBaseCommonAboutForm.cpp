@@ -1,17 +1,17 @@
 #include "common/about/MRFBaseCommonAboutForm.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPalette>
 #include <QPushButton>
-#include <QScreen>
 
 #include "platform/desktop/OpenUrl.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/Application.h"
+#include "toolkit/Centring.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/FormControls.h"
 #include "toolkit/FormKeys.h"
+#include "toolkit/GuardedConnect.h"
 #include "toolkit/Memo.h"
 #include "toolkit/core/Trim.h"
 
@@ -22,22 +22,18 @@ constexpr int kClientHeight = 224;
 constexpr int kLabelLeft = 72;
 constexpr int kIconLeft = 12;
 
+// A label named after its design text.
 QLabel* MakeLabel(QWidget* parent, const char* name, int top, const QFont& font) {
-  auto* label = new QLabel(parent);
+  QLabel* label =
+      toolkit::MakeLabel(parent, QString::fromLatin1(name), QPoint(kLabelLeft, top), font);
   label->setObjectName(QString::fromLatin1(name));
-  label->setFont(font);
-  label->setTextFormat(Qt::PlainText);
-  label->move(kLabelLeft, top);
-  T_MRFBaseCommonAboutForm::SetLabelText(label, name);
   return label;
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, std::string_view utf8Caption, int top) {
-  auto* button = new QPushButton(toolkit::Utf8(utf8Caption), parent);
+  QPushButton* button =
+      toolkit::MakeButton(parent, toolkit::Utf8(utf8Caption), QRect(334, top, 147, 25));
   button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(334, top, 147, 25);
-  button->setAutoDefault(false);
-  button->setDefault(false);
   return button;
 }
 
@@ -72,9 +68,7 @@ T_MRFBaseCommonAboutForm::T_MRFBaseCommonAboutForm(QWidget* owner)
   memAppendix->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memAppendix->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memAppendix->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
-  QPalette face = memAppendix->palette();
-  face.setColor(QPalette::Base, face.color(QPalette::Window));
-  memAppendix->setPalette(face);
+  toolkit::UseButtonFaceBackground(memAppendix);
 
   btnClose = MakeButton(this, "btnClose", "閉じる(&C)", 8);
   btnJumpToUserRegSite = MakeButton(this, "btnJumpToUserRegSite", "ユーザー登録ページへ(&R)", 40);
@@ -86,23 +80,16 @@ T_MRFBaseCommonAboutForm::T_MRFBaseCommonAboutForm(QWidget* owner)
   // box opens). No button is the default or the cancel button.
   new toolkit::FormKeys(this, nullptr, {});
 
-  auto& application = toolkit::TApplication::Instance();
-  connect(btnClose, &QPushButton::clicked, this,
-          [this, &application] { application.Guard([this] { btnCloseClick(btnClose); }); });
-  connect(btnJumpToUserRegSite, &QPushButton::clicked, this, [this, &application] {
-    application.Guard([this] { btnJumpToUserRegSiteClick(btnJumpToUserRegSite); });
-  });
-  connect(btnContactSite, &QPushButton::clicked, this, [this, &application] {
-    application.Guard([this] { btnContactSiteClick(btnContactSite); });
-  });
+  toolkit::GuardedConnect(btnClose, &QPushButton::clicked, this,
+                          [this] { btnCloseClick(btnClose); });
+  toolkit::GuardedConnect(btnJumpToUserRegSite, &QPushButton::clicked, this,
+                          [this] { btnJumpToUserRegSiteClick(btnJumpToUserRegSite); });
+  toolkit::GuardedConnect(btnContactSite, &QPushButton::clicked, this,
+                          [this] { btnContactSiteClick(btnContactSite); });
 }
 
 void T_MRFBaseCommonAboutForm::SetLabelText(QLabel* label, std::string_view ansi) {
-  const QString text = toolkit::ToQString(ansi);
-  label->setText(text);
-  // Read aloud exactly as shown: Qt would otherwise take a lone "&" for an access key.
-  label->setAccessibleName(text);
-  label->adjustSize();
+  toolkit::SetLabelText(label, toolkit::ToQString(ansi));
 }
 
 void T_MRFBaseCommonAboutForm::AddAppendixText(std::string_view text) {
@@ -150,7 +137,7 @@ void T_MRFBaseCommonAboutForm::showEvent(QShowEvent* event) {
   // A window coming back from the task bar is not a new showing.
   if (event->spontaneous()) return;
   toolkit::TApplication::Instance().Guard([this] { FormShow(this); });
-  CenterOnDesktop();
+  toolkit::CentreForm(this, toolkit::Centring::OnDesktop);
 }
 
 void T_MRFBaseCommonAboutForm::keyPressEvent(QKeyEvent* event) {
@@ -158,11 +145,4 @@ void T_MRFBaseCommonAboutForm::keyPressEvent(QKeyEvent* event) {
   // appendix memo, which the form's keyboard rules leave alone.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
   QDialog::keyPressEvent(event);
-}
-
-void T_MRFBaseCommonAboutForm::CenterOnDesktop() {
-  const QScreen* desktop = QGuiApplication::primaryScreen();
-  if (desktop == nullptr) return;
-  const QRect area = desktop->geometry();
-  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }

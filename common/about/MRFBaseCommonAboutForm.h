@@ -58,8 +58,6 @@ class T_MRFBaseCommonAboutForm : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void CenterOnDesktop();
-
   std::string FRegisterPageURL;
   std::string FInquiryPageURL;
 };

@@ -109,12 +109,13 @@ TEST_F(AboutDialog, ShortensWithoutAnAppendixAndMovesLabelsWithoutAPicture) {
     bool picture;
     int height;
     int labelLeft;
+    QPoint place;  // centred with its final size, 2-pixel frame included, on 800 x 800
   };
   const Case cases[] = {
-      {"", false, 107, 12},
-      {"  \r\n \t\r\n\r\n", true, 107, 72},
-      {"Registered to: someone", false, 224, 12},
-      {"Registered to: someone", true, 224, 72},
+      {"", false, 107, 12, {151, 344}},
+      {"  \r\n \t\r\n\r\n", true, 107, 72, {151, 344}},
+      {"Registered to: someone", false, 224, 12, {151, 286}},
+      {"Registered to: someone", true, 224, 72, {151, 286}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("appendix \"") + c.appendix + "\", picture " +
@@ -133,9 +134,7 @@ TEST_F(AboutDialog, ShortensWithoutAnAppendixAndMovesLabelsWithoutAPicture) {
       }
       // Buttons keep their places.
       EXPECT_EQ(shown.btnContactSite->geometry(), QRect(334, 72, 147, 25));
-      const QRect desktop = QGuiApplication::primaryScreen()->geometry();
-      EXPECT_EQ(shown.x(), desktop.x() + (desktop.width() - shown.width()) / 2);
-      EXPECT_EQ(shown.y(), desktop.y() + (desktop.height() - shown.height()) / 2);
+      EXPECT_EQ(shown.pos(), c.place);
     });
   }
 }

@@ -375,7 +375,8 @@ TEST_F(PreferenceDialog, HasTheFormsLayout) {
                         Qt::WindowContextHelpButtonHint));
   EXPECT_EQ(dialog.font().family(), QString::fromUtf8("ＭＳ Ｐゴシック"));
   EXPECT_EQ(dialog.font().pixelSize(), 12);
-  EXPECT_EQ(dialog.geometry().center(), dialog.screen()->availableGeometry().center());
+  // Centred on the 800 x 800 offscreen desktop, its 2-pixel frame included.
+  EXPECT_EQ(dialog.pos(), QPoint(211, 273));
 
   struct Placed {
     QWidget* widget;
