@@ -53,7 +53,7 @@ class DialogDriver {
         driven_ = true;
         clock_.start();
         action_(*dialog);
-      } else if (clock_.elapsed() > 20000) {
+      } else if (clock_.elapsed() > testing_support::kWaitBoundMs) {
         dialog->reject();
       }
     });
