@@ -11,6 +11,8 @@
 #include "app/OpenAtStart.h"
 #include "settings/IniFile.h"
 #include "tests/app/ViewerFixture.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/Timer.h"
 
@@ -92,7 +94,7 @@ TEST_F(OpenAtStartTest, AFileThatCannotBeOpenedShowsTheErrorBoxAndTheWindowStays
   std::vector<std::string> texts;
   QTimer driver;
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    if (testing_support::ActiveErrorBox()) texts = testing_support::CloseErrorBoxes();
+    if (testing_support::VisibleMessageBox()) texts = testing_support::CloseMessageBoxes();
   });
   driver.start(5);
   OpenAtStart(window, "missing.log");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,95 +64,93 @@ class FileFaultTest : public ViewerTest {
   int step_ = 0;
 };
 
-TEST_F(FileFaultTest, TruncatedFileShowsWhatIsLeft) {
-  const std::string path = WriteLog("t.log", "one\r\ntwo\r\nthree\r\n");
-  T_Vemtra& window = OpenAt(path);
-  ASSERT_EQ(StatusText(0), "Line:4");
-
-  ASSERT_EQ(::truncate(path.c_str(), 5), 0);
-  Tick(path);
-  EXPECT_EQ(MemLogText(), "one\r\n" + kMarker + "\r\n");
-  EXPECT_EQ(StatusText(0), "Line:2");
-
-  ASSERT_EQ(::truncate(path.c_str(), 0), 0);
-  Tick(path);
-  EXPECT_EQ(MemLogText(), kMarker + "\r\n");
-  EXPECT_EQ(window.FFollowState, lsFollowing);
-
-  // And it grows again from nothing.
-  WriteLog("t.log", "fresh\r\n");
-  Tick(path);
-  EXPECT_EQ(LastLineText(), "fresh\r\n");
-}
-
-TEST_F(FileFaultTest, FileReplacedByRenameIsFollowedUnderItsName) {
-  const std::string path = WriteLog("r.log", "old\r\n");
-  T_Vemtra& window = OpenAt(path);
-  const std::string fresh = WriteLog("r.log.new", "new 1\r\n");
-  ASSERT_EQ(::rename(fresh.c_str(), path.c_str()), 0);
-  Tick(path);
-  EXPECT_EQ(MemLogText(), "new 1\r\n" + kMarker + "\r\n");
-
-  // The replacement is the file followed from now on.
-  {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+// Another program puts something else under the followed name. A timer tick shows what the
+// name holds now, or keeps the view when it holds no file; once a file is back under the
+// name, growing it is followed again.
+TEST_F(FileFaultTest, WhatReplacesTheFollowedFile) {
+  const auto appendLine = [](const std::string& path, const std::string& line) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "new 2\r\n", 7), 7);
+    ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     ::close(fd);
+  };
+  int pipeReader = -1;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> replace;
+    std::string view;    // the view after the tick
+    std::string status;  // the line panel after the tick
+    std::function<void(const std::string& path)> afterwards = [](const std::string&) {};
+  };
+  const Case cases[] = {
+      {"truncated to its first line",
+       [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 5), 0); },
+       "one\r\n" + kMarker + "\r\n", "Line:2"},
+      {"truncated to nothing",
+       [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }, kMarker + "\r\n",
+       "Line:1"},
+      // The replacement is the file followed from then on.
+      {"replaced by a rename",
+       [&](const std::string& path) {
+         const std::string fresh = path + ".new";
+         appendLine(fresh, "new 1\r\n");
+         ASSERT_EQ(::rename(fresh.c_str(), path.c_str()), 0);
+       },
+       "new 1\r\n" + kMarker + "\r\n", "Line:2"},
+      // A folder has no file age: nothing is loaded and nothing fails, as when the file is
+      // gone. Refresh reads it anyway and gives the file-open error; the view stays.
+      {"turned into a folder",
+       [](const std::string& path) {
+         ASSERT_EQ(::unlink(path.c_str()), 0);
+         ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+       },
+       "one\r\ntwo\r\nthree\r\n" + kMarker + "\r\n", "Line:4",
+       [&](const std::string& path) {
+         EXPECT_THROW(Window().bbtnRefreshClick(), EFOpenError);
+         EXPECT_EQ(LastLineText(), "three\r\n");
+         ASSERT_EQ(::rmdir(path.c_str()), 0);
+       }},
+      // A pipe has a stamp but no size: the reload neither blocks nor takes bytes out of it,
+      // and shows the empty text it had at opening.
+      {"turned into a pipe",
+       [&](const std::string& path) {
+         ASSERT_EQ(::unlink(path.c_str()), 0);
+         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+         pipeReader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+         const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+         ASSERT_GE(writer, 0);
+         ASSERT_EQ(::write(writer, "queued", 6), 6);
+         ::close(writer);
+       },
+       kMarker + "\r\n", "Line:1",
+       [&](const std::string& path) {
+         char buffer[16];
+         EXPECT_EQ(::read(pipeReader, buffer, sizeof buffer), 6);  // still all there
+         ::close(pipeReader);
+         ASSERT_EQ(::unlink(path.c_str()), 0);
+       }},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path =
+        WriteLog("followed" + std::to_string(++number) + ".log", "one\r\ntwo\r\nthree\r\n");
+    T_Vemtra& window = OpenAt(path);
+    ASSERT_EQ(StatusText(0), "Line:4");
+    const auto boxes = toolkit::TApplication::Instance().ErrorBoxesShown();
+
+    c.replace(path);
+    Tick(path);
+    EXPECT_EQ(MemLogText(), c.view);
+    EXPECT_EQ(StatusText(0), c.status);
+    EXPECT_EQ(toolkit::TApplication::Instance().ErrorBoxesShown(), boxes);
+    c.afterwards(path);
+
+    appendLine(path, "again\r\n");
+    Tick(path);
+    EXPECT_EQ(LastLineText(), "again\r\n");
+    EXPECT_EQ(window.FFollowState, lsFollowing);
   }
-  Tick(path);
-  EXPECT_EQ(LastLineText(), "new 2\r\n");
-  EXPECT_EQ(window.FFollowState, lsFollowing);
-}
-
-// A folder under the log's name has no file age: nothing is loaded and nothing fails, as when
-// the file is gone; a file under the name again is loaded.
-TEST_F(FileFaultTest, FolderInPlaceOfTheFileIsNoChangeUntilAFileIsBack) {
-  const std::string path = WriteLog("d.log", "before\r\n");
-  T_Vemtra& window = OpenAt(path);
-  const auto boxes = toolkit::TApplication::Instance().ErrorBoxesShown();
-  ASSERT_EQ(::unlink(path.c_str()), 0);
-  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-  SetModificationTime(path, Stamp());
-  window.TimerTimer();
-  EXPECT_EQ(LastLineText(), "before\r\n");
-  EXPECT_EQ(toolkit::TApplication::Instance().ErrorBoxesShown(), boxes);
-
-  // Refresh reads it anyway and gives the file-open error; the view stays.
-  EXPECT_THROW(window.bbtnRefreshClick(), EFOpenError);
-  EXPECT_EQ(LastLineText(), "before\r\n");
-
-  ASSERT_EQ(::rmdir(path.c_str()), 0);
-  WriteLog("d.log", "after\r\n");
-  Tick(path);
-  EXPECT_EQ(LastLineText(), "after\r\n");
-  EXPECT_EQ(window.FFollowState, lsFollowing);
-}
-
-// A pipe under the log's name has a stamp but no size: the reload neither blocks nor takes
-// bytes out of the pipe, and shows the empty text it had at opening.
-TEST_F(FileFaultTest, PipeInPlaceOfTheFileNeitherBlocksNorDrainsIt) {
-  const std::string path = WriteLog("p.log", "before\r\n");
-  T_Vemtra& window = OpenAt(path);
-  ASSERT_EQ(::unlink(path.c_str()), 0);
-  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(::write(writer, "queued", 6), 6);
-
-  Tick(path);
-  EXPECT_EQ(MemLogText(), kMarker + "\r\n");
-  char buffer[16];
-  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 6);  // still all there
-  ::close(writer);
-  ::close(reader);
-
-  ASSERT_EQ(::unlink(path.c_str()), 0);
-  WriteLog("p.log", "file again\r\n");
-  Tick(path);
-  EXPECT_EQ(LastLineText(), "file again\r\n");
-  EXPECT_EQ(window.FFollowState, lsFollowing);
 }
 
 // The failing tick runs as an ordinary user: root reads files whatever their mode.

@@ -11,7 +11,9 @@
 #include "platform/FileAge.h"
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/FileStamps.h"
-#include "tests/toolkit/EventWaiting.h"
+#include "tests/support/LockHolder.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/Application.h"
 #include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
@@ -94,7 +96,7 @@ std::string NumberedLines(int count) {
 TEST_F(ViewerTest, FixKeepsTheCaretLineAndScrollsTheLineAboveToTheTop) {
   T_Vemtra& window = Window();
   window.activateWindow();
-  ASSERT_TRUE(toolkit_testing::WaitUntil([&] { return window.isActiveWindow(); }));
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return window.isActiveWindow(); }));
   window.bbtnRefresh->setFocus();
   window.FCursorPos = cpFix;
   const std::string path = WriteLog("fix.log", NumberedLines(200));
@@ -226,26 +228,8 @@ TEST_F(ViewerTest, WriteLockHeldByAnotherProcessFailsEachDetectedChange) {
   SetModificationTime(path, LocalTime(2024, 5, 1, 12, 0, 0));
   window.OpenLogFile(path);
 
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    const int fd = open(path.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool locked = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
-    const char byte = locked ? 'L' : 'F';
-    (void)!write(ready[1], &byte, 1);
-    char ignored;
-    (void)!read(release[0], &ignored, 1);
-    _exit(0);
-  }
-  char state = 0;
-  ASSERT_EQ(read(ready[0], &state, 1), 1);
-  ASSERT_EQ(state, 'L');
+  testing_support::LockHolder writer(path);
+  ASSERT_TRUE(writer.Locked());
 
   // Error boxes run their own loops; a driver timer acts from inside whichever loop runs.
   auto& app = toolkit::TApplication::Instance();
@@ -259,7 +243,7 @@ TEST_F(ViewerTest, WriteLockHeldByAnotherProcessFailsEachDetectedChange) {
       SetModificationTime(path, LocalTime(2024, 5, 1, 12, 0, 4));
       stage = 1;
     } else if (stage == 1 && app.ErrorBoxesShown() == boxesBefore + 2) {
-      texts = testing_support::CloseErrorBoxes();
+      texts = testing_support::CloseMessageBoxes();
       stage = 2;
     }
   });
@@ -273,9 +257,7 @@ TEST_F(ViewerTest, WriteLockHeldByAnotherProcessFailsEachDetectedChange) {
   for (const std::string& text : texts) EXPECT_NE(text.find(path), std::string::npos) << text;
   EXPECT_EQ(LastLineText(), "start\r\n");
 
-  (void)!write(release[1], "x", 1);
-  int status = 0;
-  waitpid(writer, &status, 0);
+  writer.Release();
   WriteLog("locked.log", "free\r\n");
   SetModificationTime(path, LocalTime(2024, 5, 1, 12, 0, 6));
   EXPECT_TRUE(testing_support::WaitUntil([this] { return LastLineText() == "free\r\n"; }));

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,26 +80,47 @@ TEST_F(HistoryTest, NamesWithBlanksOrCommasComeBackAsOneEntry) {
   EXPECT_TRUE(entries[1].ends_with("my log.log")) << entries[1];
 }
 
-TEST_F(HistoryTest, HandEditedListShowsAllUntilTheNextAddition) {
+// What the File menu shows for a stored list, whoever wrote it.
+TEST_F(HistoryTest, CaptionsOfStoredLists) {
+  using ::testing::AllOf;
+  using ::testing::ElementsAre;
+  using ::testing::EndsWith;
+  using ::testing::HasSubstr;
+  using ::testing::IsEmpty;
+  using ::testing::StartsWith;
+  struct Case {
+    const char* what;
+    std::string iniText;
+    ::testing::Matcher<std::vector<std::string>> captions;
+  };
+  const std::string deep = "/very/long/folder/names/that/do/not/fit/into/the/menu/entry/app.log";
+  const std::string wide = std::string(120, 'W') + ".log";
+  const Case cases[] = {
+      {"a hand-edited list longer than five shows whole", "[HISTORY]\r\nLIST=a,b,c,d,e,f,g\r\n",
+       ElementsAre("&1 a", "&2 b", "&3 c", "&4 d", "&5 e", "&6 f", "&7 g")},
+      {"an empty value", "[HISTORY]\r\nLIST=\r\n", IsEmpty()},
+      {"no key", "[HISTORY]\r\nOTHER=1\r\n", IsEmpty()},
+      {"an overlong value is cut after 2047 characters, before it is split",
+       "[HISTORY]\r\nLIST=" + std::string(2040, 'a') + ",bcdefghijk,lmn\r\n",
+       ElementsAre("&1 " + std::string(2040, 'a'), "&2 bcdefg")},
+      {"ampersands of a name are doubled", "[HISTORY]\r\nLIST=/logs/R&D.log\r\n",
+       ElementsAre("&1 /logs/R&&D.log")},
+      // Shortened to two hundred pixels; a bare name wider than that shows as the bare name.
+      {"long names", "[HISTORY]\r\nLIST=" + deep + ",/a/" + wide + "\r\n",
+       ElementsAre(AllOf(StartsWith("&1 "), HasSubstr(".../"), EndsWith("/app.log")),
+                   "&2 " + wide)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dir().Write("vemtra.ini", c.iniText);
+    EXPECT_THAT(DropDownEntries(), c.captions);
+  }
+}
+
+TEST_F(HistoryTest, AnAdditionCutsAHandEditedListToFive) {
   StoreList("a,b,c,d,e,f,g");
-  EXPECT_EQ(DropDownEntries(),
-            (std::vector<std::string>{"&1 a", "&2 b", "&3 c", "&4 d", "&5 e", "&6 f", "&7 g"}));
   const std::string path = Open("new.log");
   EXPECT_EQ(StoredList(), path + ",a,b,c,d");
-}
-
-TEST_F(HistoryTest, EmptyValueAndMissingKeyGiveNoEntries) {
-  StoreList("");
-  EXPECT_TRUE(DropDownEntries().empty());
-  Dir().Write("vemtra.ini", "[HISTORY]\r\nOTHER=1\r\n");
-  EXPECT_TRUE(DropDownEntries().empty());
-}
-
-TEST_F(HistoryTest, AnOverlongValueIsCutBeforeItIsRead) {
-  StoreList(std::string(2040, 'a') + ",bcdefghijk,lmn");  // cut after "bcdefg"
-  const auto entries = DropDownEntries();
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[1], "&2 bcdefg");
 }
 
 TEST_F(HistoryTest, DroppingTheMenuTwiceShowsTheEntriesOnceAndPicksUpOtherWriters) {
@@ -117,19 +139,6 @@ TEST_F(HistoryTest, DroppingTheMenuTwiceShowsTheEntriesOnceAndPicksUpOtherWriter
   int status = 0;
   ASSERT_EQ(waitpid(other, &status, 0), other);
   EXPECT_EQ(DropDownEntries(), (std::vector<std::string>{"&1 /logs/two.log", "&2 /logs/one.log"}));
-}
-
-TEST_F(HistoryTest, LongNamesAreShortenedToTwoHundredPixels) {
-  const std::string deep = "/very/long/folder/names/that/do/not/fit/into/the/menu/entry/app.log";
-  const std::string wideName = "/a/" + std::string(120, 'W') + ".log";
-  StoreList(deep + "," + wideName);
-  const auto entries = DropDownEntries();
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_TRUE(entries[0].rfind("&1 ", 0) == 0 && entries[0].find(".../") != std::string::npos &&
-              entries[0].ends_with("/app.log"))
-      << entries[0];
-  // A bare name wider than the limit shows as the bare name.
-  EXPECT_EQ(entries[1], "&2 " + std::string(120, 'W') + ".log");
 }
 
 TEST_F(HistoryTest, ChoosingAnEntryOpensItAlsoWhileFollowing) {
@@ -155,18 +164,8 @@ TEST_F(HistoryTest, AMissingEntryFailsToOpenAndStaysListed) {
   EXPECT_EQ(StoredList(), before);
 }
 
-TEST_F(HistoryTest, AMenuCaptionShowsAmpersandsOfTheName) {
-  StoreList("/logs/R&D.log");
-  const auto entries = DropDownEntries();
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0], "&1 /logs/R&&D.log");
-}
-
 TEST_F(HistoryTest, AnUnwritableHistoryFileFailsAfterFollowingStarted) {
-  StoreList("/logs/old.log");
   // A folder in place of the file cannot be replaced, whoever runs the test.
-  const std::string saved = testing_support::ReadAll(HistoryIniPath());
-  ASSERT_EQ(unlink(HistoryIniPath().c_str()), 0);
   ASSERT_EQ(mkdir(HistoryIniPath().c_str(), 0755), 0);
   const std::string path = WriteLog("h.log", "x\r\n");
   try {
@@ -177,7 +176,6 @@ TEST_F(HistoryTest, AnUnwritableHistoryFileFailsAfterFollowingStarted) {
   }
   EXPECT_EQ(Window().FFollowState, lsFollowing);
   EXPECT_EQ(LastLineText(), "x\r\n");
-  EXPECT_FALSE(saved.empty());
 }
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include "settings/u_Preference.h"
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/Accessibility.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/LogView.h"
@@ -51,7 +53,7 @@ class DialogDriver {
         driven_ = true;
         clock_.start();
         action_(*dialog);
-      } else if (clock_.elapsed() > 20000) {
+      } else if (clock_.elapsed() > testing_support::kWaitBoundMs) {
         dialog->reject();
       }
     });
@@ -147,7 +149,7 @@ TEST_F(ViewerTest, FileNamesShowAsPlainText) {
   QString text;
   QTimer inspector;
   QObject::connect(&inspector, &QTimer::timeout, [&] {
-    QMessageBox* box = testing_support::ActiveErrorBox();
+    QMessageBox* box = testing_support::VisibleMessageBox();
     if (box == nullptr || seen) return;
     seen = true;
     format = box->textFormat();
@@ -308,7 +310,7 @@ TEST_F(ViewerTest, ADeletedWorkingFolderGivesTheDefaultPreferences) {
   const int boxesBefore = app.ErrorBoxesShown();
   // Any error box is closed from inside its loop, so that it is counted and not waited on.
   QTimer boxCloser;
-  QObject::connect(&boxCloser, &QTimer::timeout, [] { testing_support::CloseErrorBoxes(); });
+  QObject::connect(&boxCloser, &QTimer::timeout, [] { testing_support::CloseMessageBoxes(); });
   boxCloser.start(5);
 
   T_Vemtra& window = Window();

@@ -11,12 +11,13 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 namespace {
 
 using testing_support::ChildProcess;
-using testing_support::PollUntil;
 using testing_support::ReadAll;
+using testing_support::WaitUntil;
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -124,7 +125,7 @@ TEST_F(ProgramTest, AFileGivenAtStartIsOpenedAndListedBesideAPortableCopy) {
   const std::string log = Log("app.log");
   ChildProcess viewer(Run({program, log}, Offscreen()));
   const std::string beside = dir_.File("portable/vemtra.ini");
-  EXPECT_TRUE(PollUntil([&] { return StoredList(beside) == log; })) << viewer.Errors();
+  EXPECT_TRUE(WaitUntil([&] { return StoredList(beside) == log; })) << viewer.Errors();
   EXPECT_FALSE(std::filesystem::exists(dir_.File("state/vemtra")));
 }
 
@@ -140,10 +141,10 @@ TEST_F(ProgramTest, AnInstalledCopyKeepsOneListPerUserSharedByItsRunningCopies) 
   const std::string second = Log("second.log");
 
   ChildProcess one(Run({program, first}, Offscreen(), true));
-  ASSERT_TRUE(PollUntil([&] { return StoredList(perUser) == first + ",/shipped.log"; }))
+  ASSERT_TRUE(WaitUntil([&] { return StoredList(perUser) == first + ",/shipped.log"; }))
       << one.Errors();
   ChildProcess two(Run({program, second}, Offscreen(), true));
-  EXPECT_TRUE(PollUntil([&] {
+  EXPECT_TRUE(WaitUntil([&] {
     return StoredList(perUser) == second + "," + first + ",/shipped.log";
   })) << two.Errors();
   EXPECT_EQ(StoredList(dir_.File("installed/vemtra.ini")), "/shipped.log");

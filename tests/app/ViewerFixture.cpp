@@ -2,45 +2,17 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QWidget>
 
 #include "platform/ProcessPaths.h"
 #include "platform/Sleep.h"
-#include "toolkit/AnsiQt.h"
+#include "tests/support/MessageBoxes.h"
 #include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/StatusBar.h"
 
 namespace testing_support {
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-QMessageBox* ActiveErrorBox() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
-  }
-  return nullptr;
-}
-
-std::vector<std::string> CloseErrorBoxes() {
-  // Each box's own loop ends once control returns to it.
-  std::vector<std::string> texts;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
-      texts.push_back(toolkit::ToAnsi(box->text()));
-      box->done(QMessageBox::Ok);
-    }
-  }
-  return texts;
-}
 
 void ViewerTest::SetUp() {
   previousSleep_ = platform::SetSleepFunction([](std::uint32_t) {});
@@ -51,7 +23,7 @@ void ViewerTest::SetUp() {
 }
 
 void ViewerTest::TearDown() {
-  CloseErrorBoxes();
+  CloseMessageBoxes();
   window_.reset();
   platform::OverrideExecutablePathForTesting("");
   platform::SetSleepFunction(previousSleep_);

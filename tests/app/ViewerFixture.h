@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,15 +10,6 @@
 #include "tests/support/TempDir.h"
 
 namespace testing_support {
-
-// Processes events until the condition holds or five seconds have passed.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
-
-// The error box on screen, if any.
-QMessageBox* ActiveErrorBox();
-
-// Closes every error box on screen and returns their texts.
-std::vector<std::string> CloseErrorBoxes();
 
 // A main window in a folder of its own: the working directory (preferences) and the
 // executable's folder (history) both point into a temporary folder, and reloads do not pause.

@@ -4,12 +4,12 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/support/ScopedCodePage.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -159,37 +159,18 @@ TEST(CodePage, OnlyTheTwoCodePagesAreAccepted) {
   EXPECT_EQ(platform::ActiveCodePage(), kCodePageUtf8);
 }
 
-// Restores the process's locale settings that a test changes.
-class ScopedLocaleEnvironment {
- public:
-  ScopedLocaleEnvironment() : locPath_(Get("LOCPATH")), lcAll_(Get("LC_ALL")) {}
-  ~ScopedLocaleEnvironment() {
-    Put("LOCPATH", locPath_);
-    Put("LC_ALL", lcAll_);
-    std::setlocale(LC_CTYPE, "");
-  }
-
- private:
-  static std::optional<std::string> Get(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-  }
-  static void Put(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  std::optional<std::string> locPath_;
-  std::optional<std::string> lcAll_;
+// Reads the character-type locale again from the environment; declared before the
+// environment's restorer, so it runs after the variables are back.
+struct LocaleReset {
+  ~LocaleReset() { std::setlocale(LC_CTYPE, ""); }
 };
 
 TEST(CodePage, LocaleCharacterSetChoosesTheCodePage) {
   ScopedCodePage keep(kCodePageUtf8);
-  ScopedLocaleEnvironment restore;
+  const LocaleReset resetLocale;
+  testing_support::ScopedEnvironment environment;
 
-  setenv("LC_ALL", "C.UTF-8", 1);
+  environment.Set("LC_ALL", "C.UTF-8");
   platform::SetActiveCodePage(kCodePageShiftJis);
   platform::InitActiveCodePageFromLocale();
   EXPECT_EQ(platform::ActiveCodePage(), kCodePageUtf8);
@@ -199,8 +180,8 @@ TEST(CodePage, LocaleCharacterSetChoosesTheCodePage) {
   const std::string build = "localedef -c --no-warnings=ascii -i ja_JP -f SHIFT_JIS '" +
                             dir.File("ja_JP.SJIS") + "' >/dev/null 2>&1";
   if (std::system(build.c_str()) != 0) GTEST_SKIP() << "no localedef with ja_JP and SHIFT_JIS";
-  setenv("LOCPATH", dir.Path().c_str(), 1);
-  setenv("LC_ALL", "ja_JP.SJIS", 1);
+  environment.Set("LOCPATH", dir.Path());
+  environment.Set("LC_ALL", "ja_JP.SJIS");
   platform::InitActiveCodePageFromLocale();
   EXPECT_EQ(platform::ActiveCodePage(), kCodePageShiftJis);
 }

@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
 
@@ -120,53 +121,6 @@ TEST(FileReading, FifoDoesNotBlock) {
   EXPECT_EQ(platform::ReadFileShared(path), "");
 }
 
-// A second process that holds a lock on a file until the test lets it go.
-class LockHolder {
- public:
-  LockHolder(const std::string& path, int command) {
-    int ready[2];
-    int release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(path.c_str(), O_RDWR);
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      const char status = (fd >= 0 && fcntl(fd, command, &lock) == 0) ? 'L' : 'F';
-      (void)!write(ready[1], &status, 1);
-      char ignored;
-      (void)!read(release[0], &ignored, 1);  // returns at EOF once the parent closes its end
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    releaseFd_ = release[1];
-    char status = 'F';
-    if (read(ready[0], &status, 1) != 1) status = 'F';
-    close(ready[0]);
-    locked_ = status == 'L';
-  }
-  ~LockHolder() { Release(); }
-
-  bool Locked() const { return locked_; }
-
-  void Release() {
-    if (pid_ <= 0) return;
-    close(releaseFd_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int releaseFd_ = -1;
-  bool locked_ = false;
-};
-
 // Asks for a write lock from a child process; true when it was refused.
 bool WriteLockRefusedInChild(const std::string& path, int command) {
   const pid_t pid = fork();
@@ -191,7 +145,7 @@ TEST(FileReading, WriterHoldingAWriteLockMakesTheOpenFail) {
   TempDir dir;
   const std::string path = dir.Write("busy.log", "being written");
   for (const int command : {F_SETLK, F_OFD_SETLK}) {
-    LockHolder writer(path, command);
+    testing_support::LockHolder writer(path, command);
     ASSERT_TRUE(writer.Locked());
     const std::string message = OpenErrorMessage(path);
     EXPECT_EQ(message.rfind("ファイル \"" + path + "\". ", 0), 0u) << message;

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
+using testing_support::NamesIn;
 using testing_support::ReadAll;
 using testing_support::TempDir;
 
@@ -25,14 +27,6 @@ struct stat StatOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info;
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(ReplaceFileAtomically, ReplacesTheFileKeepingItsModeAndOwner) {

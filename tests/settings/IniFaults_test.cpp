@@ -16,21 +16,16 @@
 
 #include "platform/CodePage.h"
 #include "settings/IniFile.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
+using testing_support::NamesIn;
 using testing_support::ReadAll;
 using testing_support::ScopedCodePage;
 using testing_support::TempDir;
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  return names;
-}
 
 // Under Shift-JIS a name that ends in a lead byte took the "]" or "=" after it along, and the
 // key written could never be read again.

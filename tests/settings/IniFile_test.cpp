@@ -12,11 +12,13 @@
 
 #include "platform/CodePage.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
+using testing_support::NamesIn;
 using testing_support::ReadAll;
 using testing_support::ScopedCodePage;
 using testing_support::TempDir;
@@ -29,13 +31,6 @@ mode_t ModeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  return names;
 }
 
 // Sets the umask for one test.

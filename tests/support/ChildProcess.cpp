@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 namespace testing_support {
 namespace {
@@ -85,10 +86,10 @@ ChildProcess::ChildProcess(Options options) : options_(std::move(options)) {
 
 ChildProcess::~ChildProcess() { Stop(); }
 
-int ChildProcess::Wait(int timeoutMs) {
+int ChildProcess::Wait() {
   if (pid_ < 0) return -1;
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
   while (waitpid(pid_, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -107,14 +108,5 @@ void ChildProcess::Stop() {
 
 std::string ChildProcess::Output() const { return ReadAll(options_.outputFolder + "/stdout.txt"); }
 std::string ChildProcess::Errors() const { return ReadAll(options_.outputFolder + "/stderr.txt"); }
-
-bool PollUntil(const std::function<bool()>& condition, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
 
 }  // namespace testing_support

@@ -36,8 +36,9 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // Waits for the end; the exit code, or -1 when it did not end in time or died of a signal.
-  int Wait(int timeoutMs = 20000);
+  // Waits for the end; the exit code, or -1 when it did not end within the wait bound or died
+  // of a signal.
+  int Wait();
   void Stop();
 
   std::string Output() const;
@@ -47,8 +48,5 @@ class ChildProcess {
   Options options_;
   pid_t pid_ = -1;
 };
-
-// Polls until the condition holds or the time is up.
-bool PollUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 
 }  // namespace testing_support

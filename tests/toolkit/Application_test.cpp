@@ -2,21 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <stdexcept>
 
 #include "platform/Exception.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/ScopedCodePage.h"
-#include "tests/toolkit/EventWaiting.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/AnsiQt.h"
 
 namespace toolkit {
 namespace {
 
-using toolkit_testing::ModalWatcher;
-using toolkit_testing::WaitUntil;
+using testing_support::MessageBoxCloser;
+using testing_support::ModalWatcher;
+using testing_support::SeenBox;
+using testing_support::WaitUntil;
 
 TEST(ErrorBoxText, AddsAFullStopAfterCharactersThatSortAfterIt) {
   struct Case {
@@ -42,36 +45,11 @@ TEST(ErrorBoxText, DoubleByteLastCharacterUnderShiftJis) {
   EXPECT_EQ(TApplication::ErrorBoxText("\x81\x42"), "\x81\x42.");
 }
 
-struct SeenBox {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QList<QAbstractButton*>::size_type buttons = 0;
-  bool modal = false;
-};
-
-// Records and closes every message box that comes up.
-class BoxCloser {
- public:
-  BoxCloser()
-      : watcher_([this](QWidget* modal) {
-          auto* box = qobject_cast<QMessageBox*>(modal);
-          if (box == nullptr) return;
-          seen.push_back({box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
-                          box->isModal()});
-          box->button(QMessageBox::Ok)->click();
-        }) {}
-  std::vector<SeenBox> seen;
-
- private:
-  ModalWatcher watcher_;
-};
-
 TEST(Guard, ShowsTheErrorBoxAfterTheHandlerReturnedAndGoesOn) {
   TApplication& application = TApplication::Instance();
   application.SetTitle("MIRO FEN Vemtra");
   const int boxesBefore = application.ErrorBoxesShown();
-  BoxCloser closer;
+  MessageBoxCloser closer;
 
   // The steps before the failing one stay done, and the error does not leave the guard.
   bool stepBeforeRan = false;
@@ -103,7 +81,7 @@ TEST(Guard, ShowsTheErrorBoxAfterTheHandlerReturnedAndGoesOn) {
 
 TEST(Guard, ShowsStandardAndUnknownErrorsToo) {
   TApplication& application = TApplication::Instance();
-  BoxCloser closer;
+  MessageBoxCloser closer;
   application.Guard([] { throw std::runtime_error("disk full"); });
   application.Guard([] { throw 42; });
   ASSERT_TRUE(WaitUntil([&] { return closer.seen.size() == 2; }));
@@ -117,7 +95,7 @@ TEST(ShowException, CaptionsTheBoxWithTheTitleInTheActiveCodePage) {
   TApplication& application = TApplication::Instance();
   const std::string previousTitle = application.Title();
   application.SetTitle("\x83\x65\x83\x58\x83\x67");  // "テスト"
-  BoxCloser closer;
+  MessageBoxCloser closer;
   application.ShowException(Exception("\x83\x47\x83\x89\x81\x5B"));  // "エラー"
   ASSERT_EQ(closer.seen.size(), 1U);
   EXPECT_EQ(closer.seen[0].title, Utf8("テスト"));

@@ -13,15 +13,16 @@
 #include <functional>
 
 #include "platform/ProcessPaths.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/TempDir.h"
-#include "tests/toolkit/EventWaiting.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/Fonts.h"
 
 namespace toolkit {
 namespace {
 
-using toolkit_testing::ModalWatcher;
+using testing_support::ModalWatcher;
 
 constexpr const char* kLogFilter = "Log File|*.log|Text File|*.txt|Dat File|*.dat|All|*.*";
 

@@ -13,7 +13,7 @@
 
 #include "platform/CodePage.h"
 #include "tests/support/ScopedCodePage.h"
-#include "tests/toolkit/EventWaiting.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/LogView.h"
 
 namespace toolkit {
@@ -95,7 +95,7 @@ TEST_F(LogViewAccessibleTest, PresentsAnEditableMultiLineTextWithItsName) {
   EXPECT_TRUE(state.multiLine);
   EXPECT_FALSE(state.readOnly);
   EXPECT_TRUE(state.focusable);
-  ASSERT_TRUE(toolkit_testing::WaitUntil([&] { return view_->hasFocus(); }));
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return view_->hasFocus(); }));
   EXPECT_TRUE(accessible->state().focused);
   EXPECT_NE(accessible->editableTextInterface(), nullptr);
 }

@@ -21,7 +21,7 @@
 #include "tests/support/KeyPresses.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
-#include "tests/toolkit/EventWaiting.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/ViewText.h"
 #include "toolkit/core/LineBreaks.h"
@@ -261,9 +261,9 @@ TEST(LogView, CaretKeysMoveAndExtend) {
 TEST(LogView, TabMovesTheFocusOnAndEscapeStaysInTheView) {
   Window w;
   w.view->SetText("a");
-  ASSERT_TRUE(toolkit_testing::WaitUntil([&] { return w.view->hasFocus(); }));
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return w.view->hasFocus(); }));
   PressKey(w.view, Qt::Key_Tab);
-  EXPECT_TRUE(toolkit_testing::WaitUntil([&] { return w.after->hasFocus(); }));
+  EXPECT_TRUE(testing_support::WaitUntil([&] { return w.after->hasFocus(); }));
   EXPECT_EQ(w.view->Text(), "a");
 
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

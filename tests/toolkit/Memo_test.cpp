@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -11,7 +12,7 @@
 #include "platform/Exception.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
-#include "tests/toolkit/EventWaiting.h"
+#include "tests/support/Waiting.h"
 
 namespace toolkit {
 namespace {
@@ -254,11 +255,11 @@ TEST(Memo, TabMovesTheFocusOnInsteadOfTypingATab) {
   }
   form.show();
   QApplication::setActiveWindow(&form);
-  ASSERT_TRUE(toolkit_testing::WaitUntil([&] { return form.isActiveWindow(); }));
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return form.isActiveWindow(); }));
   memo->SetText("ab");
   memo->SetSel(1, 1);
   memo->setFocus(Qt::OtherFocusReason);
-  ASSERT_TRUE(toolkit_testing::WaitUntil([&] { return memo->hasFocus(); }));
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return memo->hasFocus(); }));
 
   // As the keyboard sends it, with the tab character as its text.
   QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));

@@ -2,20 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <climits>
 #include <stdexcept>
 
-#include "tests/toolkit/EventWaiting.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/Application.h"
 
 namespace toolkit {
 namespace {
 
-using toolkit_testing::ModalWatcher;
-using toolkit_testing::WaitUntil;
+using testing_support::ModalWatcher;
+using testing_support::WaitUntil;
 
 QTimer* InnerTimer(TTimer& timer) { return timer.findChild<QTimer*>(); }
 
