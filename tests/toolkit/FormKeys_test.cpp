@@ -2,19 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
 
-#include "tests/toolkit/EventWaiting.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/Memo.h"
 
 namespace toolkit {
 namespace {
 
-using toolkit_testing::WaitUntil;
+using testing_support::WaitUntil;
 
 // A toolbar like the main window's: Open is the default button, Stop and Close cancel.
 class Toolbar : public ::testing::Test {

@@ -2,6 +2,7 @@
 // background and captions with "&".
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,7 +16,8 @@
 
 #include "platform/Exception.h"
 #include "tests/support/Accessibility.h"
-#include "tests/toolkit/EventWaiting.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/Application.h"
 #include "toolkit/Centring.h"
 #include "toolkit/FormControls.h"
@@ -25,8 +27,8 @@
 namespace toolkit {
 namespace {
 
-using toolkit_testing::ModalWatcher;
-using toolkit_testing::WaitUntil;
+using testing_support::ModalWatcher;
+using testing_support::WaitUntil;
 
 class Clicker : public QObject {
  public:
