@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +9,8 @@
 #include <string>
 
 #include "platform/ProcessPaths.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Waiting.h"
 
 namespace about_test {
 
@@ -24,27 +25,6 @@ class ScopedExecutable {
   ScopedExecutable& operator=(const ScopedExecutable&) = delete;
 };
 
-// Processes events until the condition holds; false when it did not within the bound.
-inline bool WaitFor(const std::function<bool()>& condition, int boundMs = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > boundMs) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-// The visible error box, if one is open.
-inline QMessageBox* VisibleMessageBox() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
-      return box;
-    }
-  }
-  return nullptr;
-}
-
 // Runs `inspect` on the modal dialog of type T once it is visible and then closes it; the
 // modal loop itself runs inside `showModally`. An error box is closed when it opens and its text
 // kept in `errorBoxText`; when that is given, the dialog is inspected only after the box has
@@ -57,7 +37,7 @@ bool WhileModal(const std::function<void()>& showModally, const std::function<vo
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (QMessageBox* box = VisibleMessageBox()) {
+    if (QMessageBox* box = testing_support::VisibleMessageBox()) {
       if (errorBoxText != nullptr) *errorBoxText = box->text();
       box->done(QMessageBox::Ok);
       boxClosed = true;
@@ -77,7 +57,7 @@ bool WhileModal(const std::function<void()>& showModally, const std::function<vo
     if (auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
   });
   poll.start();
-  giveUp.start(20000);
+  giveUp.start(testing_support::kWaitBoundMs);
   showModally();
   return seen;
 }

@@ -21,7 +21,9 @@
 
 #include "platform/CodePage.h"
 #include "tests/support/Accessibility.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 #include "toolkit/Application.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/SpinEdit.h"
@@ -48,16 +50,6 @@ class ScopedWorkingDirectory {
   std::filesystem::path previous_;
 };
 
-bool WaitUntil(const std::function<bool()>& condition) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > 20000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 // Shows the dialog modally as the main window does; `whileOpen` runs inside its modal loop.
 // A dialog that the test fails to close ends with kNotClosed instead of hanging the run.
 int RunModal(T_Preference& dialog, const std::function<void()>& whileOpen) {
@@ -78,40 +70,14 @@ void Retype(toolkit::TSpinEdit* spin, const char* text) {
   QTest::keyClicks(spin, QString::fromUtf8(text));
 }
 
-QMessageBox* VisibleMessageBox() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* box = qobject_cast<QMessageBox*>(widget);
-    if (box != nullptr && box->isVisible()) return box;
-  }
-  return nullptr;
-}
-
 // Gives the button the keyboard focus in the active dialog and presses the key there.
 void PressOnFocused(T_Preference& dialog, QWidget* target, Qt::Key key) {
   dialog.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
   target->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == target; }));
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return QApplication::focusWidget() == target; }));
   QTest::keyClick(target, key);
 }
-
-// Closes every error box that comes up and keeps its text.
-class BoxCloser {
- public:
-  BoxCloser() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (QMessageBox* box = VisibleMessageBox()) {
-        texts.push_back(box->text());
-        box->button(QMessageBox::Ok)->click();
-      }
-    });
-    timer_.start(10);
-  }
-  QStringList texts;
-
- private:
-  QTimer timer_;
-};
 
 class PreferenceDialog : public testing::Test {
  protected:
@@ -264,19 +230,20 @@ TEST_F(PreferenceDialog, ADeletedWorkingFolderReadsTheDefaultsAndCannotBeWritten
   std::filesystem::remove(gone);
   EXPECT_EQ(PreferencesFileName(), gone + "/Vemtra.ini");
 
-  BoxCloser closer;
+  testing_support::MessageBoxCloser closer;
   T_Preference dialog;
   const int result = RunModal(dialog, [&] {
     EXPECT_EQ(dialog.rdgCursorPos->ItemIndex(), 1);
     EXPECT_EQ(dialog.speRefreshRate->text(), QStringLiteral("5"));
     dialog.bbtnSaveAndReload->click();
-    EXPECT_TRUE(WaitUntil([&] { return !closer.texts.isEmpty(); }));
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return !closer.seen.empty(); }));
     EXPECT_TRUE(dialog.isVisible());
     dialog.bbtnCancel->click();
   });
   EXPECT_EQ(result, QDialog::Rejected);
-  EXPECT_EQ(closer.texts, QStringList{QString::fromStdString(gone) +
-                                      QString::fromUtf8("/Vemtra.ini に書き込めません.")});
+  ASSERT_EQ(closer.seen.size(), 1u);
+  EXPECT_EQ(closer.seen[0].text,
+            QString::fromStdString(gone) + QString::fromUtf8("/Vemtra.ini に書き込めません."));
   EXPECT_EQ(dialog.rdgCursorPos->ItemIndex(), 1);
   EXPECT_EQ(dialog.speRefreshRate->Value(), 5);
   EXPECT_FALSE(std::filesystem::exists(gone));
@@ -332,7 +299,7 @@ TEST_F(PreferenceDialog, AFailedSaveShowsTheErrorAndStaysOpen) {
   QString boxText;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (QMessageBox* box = VisibleMessageBox()) {
+    if (QMessageBox* box = testing_support::VisibleMessageBox()) {
       boxText = box->text();
       box->button(QMessageBox::Ok)->click();
     }
@@ -346,7 +313,8 @@ TEST_F(PreferenceDialog, AFailedSaveShowsTheErrorAndStaysOpen) {
     Retype(dialog.speRefreshRate, "8");
     closer.start(10);
     dialog.bbtnSaveAndReload->click();
-    EXPECT_TRUE(WaitUntil([&] { return !boxText.isEmpty() && VisibleMessageBox() == nullptr; }));
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return !boxText.isEmpty() && testing_support::VisibleMessageBox() == nullptr; }));
     closer.stop();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.rdgCursorPos->ItemIndex(), 0);
