@@ -28,33 +28,38 @@ TEST(VersionInfoKeys, AreTheTwelveStandardNames) {
   for (unsigned i = 0; i < 12; ++i) EXPECT_EQ(VersionInfoKeys[i], expected[i]) << i;
 }
 
-TEST(GetVersionInfoText, ReadsTheRunningProgramsTexts) {
-  const ScopedExecutable program(VEMTRA_EXECUTABLE);
-  EXPECT_EQ(Lookup(9), "MIRO FEN Vemtra");
-  EXPECT_EQ(Lookup(3), "1.0.0.0");
-  EXPECT_EQ(Lookup(1), "ミロフェン株式会社");
-  EXPECT_EQ(Lookup(5), "Copyright (C) 2026 ミロフェン株式会社");
-  EXPECT_EQ(Lookup(7), "vemtra");
-  EXPECT_EQ(Lookup(4), "");           // present but empty: replaced by ""
-  EXPECT_EQ(Lookup(8), "unchanged");  // PrivateBuild is not in the block
-}
-
-TEST(GetVersionInfoText, TakesTheFirstTranslationOnly) {
-  const ScopedExecutable program(ABOUT_FIXTURE_OtherVersions);
-  EXPECT_EQ(Lookup(9), "Other Product");
-  EXPECT_EQ(Lookup(3), "2.5.0.0");
-  EXPECT_EQ(Lookup(10), "2.5 Gold");
-  EXPECT_EQ(Lookup(1), "First Table Company");
-}
-
-TEST(GetVersionInfoText, TrimsBlanksButKeepsAFullWidthSpace) {
-  const ScopedExecutable program(ABOUT_FIXTURE_OddValues);
-  EXPECT_EQ(Lookup(9), "Padded Name");
-  EXPECT_EQ(Lookup(1), "Leading Blanks");
-  EXPECT_EQ(Lookup(3), "1.2.3.4");  // cut at the NUL inside the value
-  EXPECT_EQ(Lookup(5), "　全角で始まる　");
-  EXPECT_EQ(Lookup(0), "");  // only blanks
-  EXPECT_EQ(Lookup(10), "unchanged");
+// What each key index gives for the running program and the fixture programs: "unchanged"
+// where a key is not in the block.
+TEST(GetVersionInfoText, ReadsTheTextsOfEachProgram) {
+  struct Case {
+    const char* what;
+    const char* program;
+    unsigned index;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the running program", VEMTRA_EXECUTABLE, 9, "MIRO FEN Vemtra"},
+      {"the running program", VEMTRA_EXECUTABLE, 3, "1.0.0.0"},
+      {"the running program", VEMTRA_EXECUTABLE, 1, "ミロフェン株式会社"},
+      {"the running program", VEMTRA_EXECUTABLE, 5, "Copyright (C) 2026 ミロフェン株式会社"},
+      {"the running program", VEMTRA_EXECUTABLE, 7, "vemtra"},
+      {"present but empty: replaced by \"\"", VEMTRA_EXECUTABLE, 4, ""},
+      {"PrivateBuild is not in the block", VEMTRA_EXECUTABLE, 8, "unchanged"},
+      {"the first translation only", ABOUT_FIXTURE_OtherVersions, 9, "Other Product"},
+      {"the first translation only", ABOUT_FIXTURE_OtherVersions, 3, "2.5.0.0"},
+      {"the first translation only", ABOUT_FIXTURE_OtherVersions, 10, "2.5 Gold"},
+      {"the first translation only", ABOUT_FIXTURE_OtherVersions, 1, "First Table Company"},
+      {"blanks trimmed", ABOUT_FIXTURE_OddValues, 9, "Padded Name"},
+      {"blanks trimmed", ABOUT_FIXTURE_OddValues, 1, "Leading Blanks"},
+      {"cut at the NUL inside the value", ABOUT_FIXTURE_OddValues, 3, "1.2.3.4"},
+      {"a full-width space stays", ABOUT_FIXTURE_OddValues, 5, "　全角で始まる　"},
+      {"only blanks", ABOUT_FIXTURE_OddValues, 0, ""},
+      {"not in the block", ABOUT_FIXTURE_OddValues, 10, "unchanged"},
+  };
+  for (const Case& c : cases) {
+    const ScopedExecutable program(c.program);
+    EXPECT_EQ(Lookup(c.index), c.expected) << c.what << ", index " << c.index;
+  }
 }
 
 TEST(GetVersionInfoText, GivesShiftJisUnderCodePage932) {
