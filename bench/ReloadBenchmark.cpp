@@ -158,6 +158,19 @@ void Append(benchmark::State& state, std::int32_t cursorPos, const char* name) {
   if (!allRewroteEnd) state.SkipWithError("an append was loaded by a whole replacement");
 }
 
+// Frames of scrolling: the bar set to random places, the view painted at once.
+void ScrollFrames(benchmark::State& state, T_Vemtra& window, QScrollBar* bar, const char* name) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> place(0, bar->maximum());
+  for (auto _ : state) {
+    const int value = place(random);
+    Stopwatch clock;
+    bar->setValue(value);
+    window.memLog->viewport()->repaint();
+    Record(state, name, clock.Seconds());
+  }
+}
+
 // Frames of scrolling to random lines, each set on the scroll bar and painted at once.
 void VerticalScroll(benchmark::State& state) {
   const std::string& path = TheLogs().Ascii(state.range(0));
@@ -166,15 +179,7 @@ void VerticalScroll(benchmark::State& state) {
   window->ReloadLog(path);
   bench::Paint(*window);
   QScrollBar* bar = window->memLog->verticalScrollBar();
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> place(0, bar->maximum());
-  for (auto _ : state) {
-    const int value = place(random);
-    Stopwatch clock;
-    bar->setValue(value);
-    window->memLog->viewport()->repaint();
-    Record(state, "vscroll", clock.Seconds());
-  }
+  ScrollFrames(state, *window, bar, "vscroll");
   if (bar->maximum() < 1000) state.SkipWithError("the log has too few lines to scroll");
 }
 
@@ -191,15 +196,7 @@ void SingleLine(benchmark::State& state) {
     bench::TheSamples().Add(Figure("single-open", state.range(0)), clock.Seconds());
   }
   QScrollBar* bar = window->memLog->horizontalScrollBar();
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> place(0, bar->maximum());
-  for (auto _ : state) {
-    const int value = place(random);
-    Stopwatch clock;
-    bar->setValue(value);
-    window->memLog->viewport()->repaint();
-    Record(state, "hscroll", clock.Seconds());
-  }
+  ScrollFrames(state, *window, bar, "hscroll");
   // A line of a megabyte is some millions of pixels wide.
   if (bar->maximum() < state.range(0)) state.SkipWithError("the line has no horizontal extent");
 }

@@ -22,6 +22,7 @@
 namespace {
 
 using testing_support::LocalTime;
+using testing_support::NumberedLines;
 using testing_support::SetModificationTime;
 using testing_support::ViewerTest;
 
@@ -85,12 +86,6 @@ TEST_F(ViewerTest, CaretEndsBehindTheMarker) {
   window.bbtnRefreshClick();
   EXPECT_EQ(window.memLog->LineFromChar(window.memLog->SelStart()), 2);
   EXPECT_EQ(window.memLog->SelStart(), window.memLog->LineIndex(2) + 7);
-}
-
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
-  return text;
 }
 
 TEST_F(ViewerTest, FixKeepsTheCaretLineAndScrollsTheLineAboveToTheTop) {

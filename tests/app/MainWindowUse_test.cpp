@@ -38,6 +38,7 @@
 
 namespace {
 
+using testing_support::NumberedLines;
 using testing_support::ViewerTest;
 
 // Acts on the modal dialog of type T once it is up; the action runs from a timer, inside the
@@ -363,12 +364,6 @@ TEST_F(ViewerTest, EveryReloadPausesFiveHundredMillisecondsBeforeItReads) {
   EXPECT_EQ(LastLineText(), "after the pause 2\r\n");
   platform::SetSleepFunction(previous);
   EXPECT_EQ(Pauses(), (std::vector<std::uint32_t>{500, 500}));
-}
-
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
-  return text;
 }
 
 // Behaviour without a test before: under Always top and Always bottom the view itself shows

@@ -14,6 +14,12 @@
 
 namespace testing_support {
 
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
 void ViewerTest::SetUp() {
   previousSleep_ = platform::SetSleepFunction([](std::uint32_t) {});
   char buffer[4096];

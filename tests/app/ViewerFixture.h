@@ -11,6 +11,9 @@
 
 namespace testing_support {
 
+// "line 0" CR LF "line 1" CR LF ... for `count` lines.
+std::string NumberedLines(int count);
+
 // A main window in a folder of its own: the working directory (preferences) and the
 // executable's folder (history) both point into a temporary folder, and reloads do not pause.
 class ViewerTest : public ::testing::Test {
