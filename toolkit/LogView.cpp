@@ -60,7 +60,7 @@ void TLogView::SetText(std::string_view text) { ReplaceText(std::string(text)); 
 
 void TLogView::ReplaceText(std::string text) {
   if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  ReplaceReceived(std::move(text), 0);
+  ReplaceReceived(std::move(text), 0, true);
 }
 
 void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
@@ -69,17 +69,23 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   std::string text = TakeSpareBuffer();
   std::size_t kept = LoadViewText(path, text, shown, canKeep ? receivedSize_ : kKeepNothing);
   if (stripBlanks && kept > 0) {
-    // Stripping the end takes only from the new part while that holds more than blanks; the
-    // front was stripped when the kept start was received, unless the stripping is new.
+    // Stripping the end takes only from the new part while that holds more than blanks, and
+    // from the kept start when the new part is all blanks; the front was stripped when the kept
+    // start was received, unless the stripping is new.
     std::size_t end = text.size();
     while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-    if (end == 0 || static_cast<unsigned char>(shown.front()) <= 0x20) {
+    std::size_t keptEnd = kept;
+    if (end == 0) {
+      while (keptEnd > 0 && static_cast<unsigned char>(shown[keptEnd - 1]) <= 0x20) --keptEnd;
+    }
+    if (static_cast<unsigned char>(shown.front()) <= 0x20 || keptEnd < receivedSize_) {
       std::string whole(shown.substr(0, kept));
       whole += text;
       text.swap(whole);
       kept = 0;
     } else {
       text.resize(end);
+      kept = keptEnd;
     }
   }
   if (stripBlanks && kept == 0) {
@@ -88,15 +94,16 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
     text.resize(start + trimmed.size());
     text.erase(0, start);
   }
-  ReplaceReceived(std::move(text), kept);
+  // The load has compared the text with the one shown already.
+  ReplaceReceived(std::move(text), kept, false);
 }
 
-void TLogView::ReplaceReceived(std::string text, std::size_t kept) {
+void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare) {
   // A screen reader hears what went; nobody else needs a copy of it.
   const bool announce = QAccessible::isActive();
   std::string removed;
   if (announce && receivedValid_) removed = store_.Copy(receivedSize_, store_.Size());
-  lastRewroteEnd_ = kept > 0 || (endRewriteEnabled_ && TryKeepReceived(text));
+  lastRewroteEnd_ = kept > 0 || (compare && endRewriteEnabled_ && TryKeepReceived(text));
   const std::size_t changedFrom = lastRewroteEnd_ ? receivedSize_ : 0;
   if (kept > 0) {
     try {

@@ -172,7 +172,9 @@ class TLogView : public QAbstractScrollArea {
   // Text changes.
   void ReplaceWhole(std::string text);
   bool TryKeepReceived(std::string& text);
-  void ReplaceReceived(std::string text, std::size_t kept);
+  // The text is shown[0, kept) followed by `text`; `compare` looks for the text received last
+  // at its start when nothing was kept.
+  void ReplaceReceived(std::string text, std::size_t kept, bool compare);
   void ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser);
   void AfterTextChange(std::size_t changedFrom);
   void PutCaretAndViewAtTopLeft();

@@ -181,6 +181,35 @@ TEST(LogView, GrowingLogTakesTurnsWithTwoBuffers) {
   }
 }
 
+// Loading with the blanks stripped from both ends, as Always bottom does: a log that grows by
+// blanks only keeps its text, one that grows by a line gets it, and either way the text shown
+// is kept rather than loaded again.
+TEST(LogView, LoadingStripsBlanksAndKeepsWhatIsShown) {
+  testing_support::TempDir dir;
+  const std::string path = dir.Write("log.txt", "first\r\nsecond\r\n");
+  TLogView view;
+  view.LoadFile(path, true);
+  EXPECT_EQ(view.Text(), "first\r\nsecond");
+  struct Step {
+    std::string file;
+    std::string shown;
+    bool kept;
+  };
+  const Step steps[] = {
+      {"first\r\nsecond\r\n\r\n \t", "first\r\nsecond", true},
+      {"first\r\nsecond\r\n\r\n \tthird \r\n", "first\r\nsecond\r\n\r\n \tthird", true},
+      // Blanks in front move the text off the one shown: loaded whole, and stripped.
+      {" \t\r\nfirst\r\nsecond\r\n", "first\r\nsecond", false},
+      {"first\r\nSECOND\r\n", "first\r\nSECOND", false},
+  };
+  for (const Step& step : steps) {
+    dir.Write("log.txt", step.file);
+    view.LoadFile(path, true);
+    EXPECT_EQ(view.Text(), step.shown) << testing::PrintToString(step.file);
+    EXPECT_EQ(view.LastReplacementRewroteEnd(), step.kept) << testing::PrintToString(step.file);
+  }
+}
+
 TEST(LogView, SelectionPositionsStayOnCharacters) {
   TLogView view;
   view.SetText("a\r\n\xE3\x81\x82z");  // "あ" takes three bytes
