@@ -88,14 +88,17 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
       kept = keptEnd;
     }
   }
+  // The load has compared the text with the one shown already; only blanks stripped from the
+  // front of the file can make a text whose start it did not see.
+  bool compare = false;
   if (stripBlanks && kept == 0) {
     const std::string_view trimmed = TrimControlBytes(text);
     const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
     text.resize(start + trimmed.size());
     text.erase(0, start);
+    compare = start > 0;
   }
-  // The load has compared the text with the one shown already.
-  ReplaceReceived(std::move(text), kept, false);
+  ReplaceReceived(std::move(text), kept, compare);
 }
 
 void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare) {
