@@ -4,22 +4,14 @@
 
 set(VEMTRA_VERSION_SECTION ".vemtra_version")
 
-# vemtra_read_version_number(<out-var> <description>)
-# The "Number" of the description's [Version] section, for project(VERSION).
-function(vemtra_read_version_number out description)
-  file(STRINGS "${description}" lines REGEX "^[ \t]*Number[ \t]*=")
+# vemtra_read_version_value(<out-var> <description> <key> <value-characters>)
+# A value of the description's [Version] section: "Number" for project(VERSION), "Date"
+# (YYYY-MM-DD) for the package metadata.
+function(vemtra_read_version_value out description key characters)
+  file(STRINGS "${description}" lines REGEX "^[ \t]*${key}[ \t]*=")
   list(GET lines 0 line)
-  string(REGEX REPLACE "^[ \t]*Number[ \t]*=[ \t]*([0-9.]+).*$" "\\1" number "${line}")
-  set(${out} "${number}" PARENT_SCOPE)
-endfunction()
-
-# vemtra_read_release_date(<out-var> <description>)
-# The "Date" of the description's [Version] section (YYYY-MM-DD), for the package metadata.
-function(vemtra_read_release_date out description)
-  file(STRINGS "${description}" lines REGEX "^[ \t]*Date[ \t]*=")
-  list(GET lines 0 line)
-  string(REGEX REPLACE "^[ \t]*Date[ \t]*=[ \t]*([0-9-]+).*$" "\\1" date "${line}")
-  set(${out} "${date}" PARENT_SCOPE)
+  string(REGEX REPLACE "^[ \t]*${key}[ \t]*=[ \t]*([${characters}]+).*$" "\\1" value "${line}")
+  set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
 # vemtra_add_version_info(<target> <description>)
