@@ -7,12 +7,14 @@
 #include <QTimer>
 #include <string>
 
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FileAge.h"
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/FileStamps.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/ScopedCodePage.h"
 #include "tests/support/Waiting.h"
 #include "toolkit/Application.h"
 #include "toolkit/LogView.h"
@@ -74,6 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"LongLastLineCut", "a\r\n" + kLongLine, cpAlwaysTop,
                  "a\r\n" + kLongLine + "\r\n[ EOF ]", std::string(4096, 'x') + "\r\n", 3}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Under Shift-JIS a lead byte keeps a CR or LF behind it as its second byte: that byte ends no
+// line, in the count or in the line numbers Fix keeps.
+TEST_F(ViewerTest, ShiftJisSecondByteBreaksNoLine) {
+  testing_support::ScopedCodePage page(platform::kCodePageShiftJis);
+  T_Vemtra& window = Window();
+  window.FCursorPos = cpFix;
+  const std::string path = WriteLog("sjis.log", "abc\x82\r\ndef\r\n\x82\nghi\r\n");
+  window.OpenLogFile(path);
+  EXPECT_EQ(MemLogText(), "abc\x82\r\r\ndef\r\n\x82\nghi\r\n[ EOF ]\r\n");
+  EXPECT_EQ(StatusText(0), "Line:4");
+  EXPECT_EQ(window.memLog->LineIndex(1), 7);
+  EXPECT_EQ(window.memLog->LineIndex(2), 12);
+
+  window.memLog->SetSel(13, 13);
+  window.bbtnRefreshClick();
+  EXPECT_EQ(window.FCaretLine, 2);
+  EXPECT_EQ(window.memLog->SelStart(), 12);
+}
 
 TEST_F(ViewerTest, CaretEndsBehindTheMarker) {
   T_Vemtra& window = Window();

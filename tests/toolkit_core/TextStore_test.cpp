@@ -2,17 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/CodePage.h"
+#include "tests/support/ScopedCodePage.h"
+#include "toolkit/core/LineStarts.h"
+
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Line starts read byte by byte: behind every LF, and behind every CR that no LF follows.
+// Line starts read character by character from the front: behind every LF, and behind every CR
+// that no LF follows. Under Shift-JIS a lead byte takes the byte after it, whatever it is.
 std::vector<std::size_t> NaiveStarts(const std::string& text) {
+  const bool shiftJis = platform::ActiveCodePage() == platform::kCodePageShiftJis;
+  const auto lead = [](unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; };
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (shiftJis && lead(c) && c <= 0xFC && i + 1 < text.size()) {
+      ++i;
+    } else if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
       starts.push_back(i + 1);
     }
   }
@@ -35,24 +45,43 @@ void ExpectMatches(const toolkit::TextStore& store, const std::string& model) {
   }
   // The longest line, its break counted, sets the view's horizontal extent.
   EXPECT_EQ(store.LongestLine(), longest);
+  // The count an index is sized by: exact, or over by second bytes under Shift-JIS.
+  const std::size_t counted = toolkit::CountLineStarts(model);
+  if (platform::ActiveCodePage() == platform::kCodePageShiftJis) {
+    EXPECT_GE(counted, starts.size() - 1);
+  } else {
+    EXPECT_EQ(counted, starts.size() - 1);
+  }
 }
 
 TEST(TextStore, LinesEndAtCrLfLoneCrAndLoneLf) {
   struct Case {
+    unsigned codePage;
     std::string text;
     std::vector<std::string> lines;
   };
+  constexpr unsigned utf8 = platform::kCodePageUtf8;
+  constexpr unsigned sjis = platform::kCodePageShiftJis;
   const Case cases[] = {
-      {"", {""}},
-      {"a", {"a"}},
-      {"a\r\nb\r\n", {"a", "b", ""}},
-      {"a\rb\nc", {"a", "b", "c"}},
-      {"\n\r", {"", "", ""}},
-      {"\r\r\n\n", {"", "", "", ""}},
-      {std::string(40, 'x') + "\r\n" + std::string(17, 'y'),
+      {utf8, "", {""}},
+      {utf8, "a", {"a"}},
+      {utf8, "a\r\nb\r\n", {"a", "b", ""}},
+      {utf8, "a\rb\nc", {"a", "b", "c"}},
+      {utf8, "\n\r", {"", "", ""}},
+      {utf8, "\r\r\n\n", {"", "", "", ""}},
+      {utf8,
+       std::string(40, 'x') + "\r\n" + std::string(17, 'y'),
        {std::string(40, 'x'), std::string(17, 'y')}},
+      // A lead byte keeps the CR or LF behind it as its second byte: no break there.
+      {utf8, "abc\x82\r\ndef\r\n", {"abc\x82", "def", ""}},
+      {sjis, "abc\x82\r\ndef\r\n", {"abc\x82\r", "def", ""}},
+      {sjis, "abc\x82\r\r\ndef\r\n", {"abc\x82\r", "def", ""}},
+      {sjis, "\x82\n\x82\rx", {"\x82\n\x82\rx"}},
+      {sjis, "\x82\x82\r\n", {"\x82\x82", ""}},
+      {sjis, "\x88\x9F\x88\r\n", {"\x88\x9F\x88\r", ""}},
   };
   for (const Case& c : cases) {
+    testing_support::ScopedCodePage codePage(c.codePage);
     toolkit::TextStore store;
     store.Assign(c.text);
     std::vector<std::string> lines;
@@ -64,9 +93,12 @@ TEST(TextStore, LinesEndAtCrLfLoneCrAndLoneLf) {
 }
 
 // Assignments, extensions and edits in random order, checked after each step against the text
-// kept as a plain string.
-TEST(TextStore, RandomEditsKeepBytesAndLineStarts) {
-  const char alphabet[] = {'a', 'b', '\r', '\n', ' ', '\x81'};
+// kept as a plain string; under Shift-JIS an edit can change how the bytes behind it pair.
+class TextStoreRandom : public testing::TestWithParam<unsigned> {};
+
+TEST_P(TextStoreRandom, EditsKeepBytesAndLineStarts) {
+  testing_support::ScopedCodePage codePage(GetParam());
+  const char alphabet[] = {'a', 'b', '\r', '\n', ' ', '\x81', '\x9F', '\xE0'};
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);
     auto pick = [&](std::size_t n) {
@@ -120,6 +152,9 @@ TEST(TextStore, RandomEditsKeepBytesAndLineStarts) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CodePages, TextStoreRandom,
+                         testing::Values(platform::kCodePageUtf8, platform::kCodePageShiftJis));
 
 TEST(TextStore, ExtensionHandsBackTheOldMemory) {
   toolkit::TextStore store;

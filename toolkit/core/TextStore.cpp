@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/CodePage.h"
 #include "toolkit/core/LineStarts.h"
 
 namespace toolkit {
@@ -85,8 +86,12 @@ std::size_t TextStore::DropLinesFrom(std::size_t prefix) {
 void TextStore::IndexFrom(std::size_t prefix, std::size_t goneLongest) {
   const int lastKept = LineCount() - 1;
   // The gap is at the end: the text is one piece.
-  AppendLineStarts(std::string_view(buffer_.data(), Size()), prefix == 0 ? 0 : prefix - 1, Size(),
-                   '\0', 0, starts_);
+  const std::string_view text(buffer_.data(), Size());
+  const std::size_t scanFrom = prefix == 0 ? 0 : prefix - 1;
+  // Room for what comes, with a little over for the next growth, but never doubled.
+  const std::size_t needed = starts_.size() + CountLineStarts(text.substr(scanFrom)) + 1;
+  if (needed > starts_.capacity()) starts_.reserve(needed + needed / 16);
+  AppendLineStarts(text, scanFrom, Size(), '\0', 0, starts_);
   if (goneLongest >= longest_) {
     RecomputeLongest();
   } else {
@@ -109,29 +114,42 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   gapStart_ += bytes.size();
   gapLength_ -= bytes.size();
 
-  // Line starts in [from, to] may change; those behind move by the size difference.
+  // Under Shift-JIS the bytes behind the edit may now pair differently, up to the first byte
+  // that can be no lead byte: a CR or LF among them may have become a break or stopped being one.
+  std::size_t shifted = 0;
+  if (platform::ActiveCodePage() == platform::kCodePageShiftJis) {
+    std::size_t pos = from + bytes.size();
+    while (pos < Size() && platform::IsLeadByte(static_cast<unsigned char>(At(pos)))) ++pos;
+    if (pos < Size()) ++pos;
+    shifted = pos - (from + bytes.size());
+  }
+
+  // Line starts in [from, to + shifted] may change; those behind move by the size difference.
   const auto delta = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(to - from);
   auto first = std::lower_bound(starts_.begin() + 1, starts_.end(), from);
-  auto last = std::upper_bound(first, starts_.end(), to);
+  auto last = std::upper_bound(first, starts_.end(), to + shifted);
   std::vector<std::uint32_t> fresh;
   // A start s depends on the bytes at s - 1 and s: scan from the byte before the edit to the
-  // end of the inserted bytes, with the byte behind them deciding a CR at the end.
+  // end of the inserted bytes, with the byte behind them deciding a CR at the end. The text in
+  // front of the gap is one piece, and it begins at a character start.
   const std::size_t scanFrom = from == 0 ? 0 : from - 1;
-  const std::size_t scanTo = from + bytes.size();
+  const std::size_t scanTo = from + bytes.size() + shifted;
+  MoveGap(scanTo);
   if (scanTo > scanFrom) {
-    const std::string piece = Copy(scanFrom, scanTo);
     const char next = scanTo < Size() ? At(scanTo) : '\0';
-    AppendLineStarts(piece, 0, piece.size(), next, static_cast<std::uint32_t>(scanFrom), fresh);
+    AppendLineStarts(std::string_view(buffer_.data(), scanTo), scanFrom, scanTo, next, 0, fresh);
   }
   for (auto it = last; it != starts_.end(); ++it) {
     *it = static_cast<std::uint32_t>(static_cast<std::int64_t>(*it) + delta);
   }
+  const bool sameBreaks = fresh.size() == static_cast<std::size_t>(last - first);
   const auto insertAt = starts_.erase(first, last);
   starts_.insert(insertAt, fresh.begin(), fresh.end());
   // Typing within a line only lengthens it, and so does anything added at the end; anything
   // else may have shortened the longest line.
   const bool atEnd = to == from && from + bytes.size() == Size();
-  const bool withinLine = to == from && bytes.find_first_of("\r\n") == std::string_view::npos &&
+  const bool withinLine = to == from && sameBreaks &&
+                          bytes.find_first_of("\r\n") == std::string_view::npos &&
                           (from == 0 || At(from - 1) != '\r');
   if (atEnd) {
     UpdateLongest(LineOf(from == 0 ? 0 : from - 1), LineCount() - 1);
@@ -173,9 +191,16 @@ std::size_t TextStore::LineEnd(int line) const noexcept {
   if (static_cast<std::size_t>(line) + 1 < starts_.size()) {
     // The break is CR LF, CR or LF.
     --end;
-    if (end > start && At(end) == '\n' && At(end - 1) == '\r') --end;
+    if (end > start && At(end) == '\n' && At(end - 1) == '\r' && !TrailByteAt(end - 1)) --end;
   }
   return end;
+}
+
+bool TextStore::TrailByteAt(std::size_t pos) const noexcept {
+  if (platform::ActiveCodePage() != platform::kCodePageShiftJis) return false;
+  std::size_t run = 0;
+  while (pos > run && platform::IsLeadByte(static_cast<unsigned char>(At(pos - run - 1)))) ++run;
+  return run % 2 == 1;
 }
 
 int TextStore::LineOf(std::size_t pos) const noexcept {
@@ -218,11 +243,13 @@ void TextStore::EnsureGap(std::size_t bytes) {
 }
 
 void TextStore::Reindex() {
-  starts_.assign(1, 0);
-  // About one line in a hundred bytes is a fair first guess for a log.
-  starts_.reserve(Size() / 64 + 1);
   MoveGap(Size());
-  AppendLineStarts(std::string_view(buffer_.data(), Size()), 0, Size(), '\0', 0, starts_);
+  const std::string_view text(buffer_.data(), Size());
+  // Counted first, so the index takes the memory it needs and is never copied while it grows.
+  std::vector<std::uint32_t>().swap(starts_);
+  starts_.reserve(CountLineStarts(text) + 1);
+  starts_.push_back(0);
+  AppendLineStarts(text, 0, Size(), '\0', 0, starts_);
   RecomputeLongest();
 }
 

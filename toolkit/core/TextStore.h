@@ -10,9 +10,10 @@
 namespace toolkit {
 
 // The bytes of a text view, held once, with the start of every line. CR LF, a lone CR and a
-// lone LF each end a line. The bytes sit in a gap buffer, so an edit costs what it changes plus
-// moving the gap to it; the line starts behind an edit move by its size in one pass.
-// Positions are byte offsets; a line index runs from 0 to LineCount() - 1.
+// lone LF each end a line (under Shift-JIS not when it is a character's second byte). The bytes sit
+// in a gap buffer, so an edit costs what it changes plus moving the gap to it; the line starts
+// behind an edit move by its size in one pass. Positions are byte offsets; a line index runs from 0
+// to LineCount() - 1.
 class TextStore {
  public:
   // The most bytes the store holds: positions must fit in an int for the view's callers.
@@ -63,6 +64,8 @@ class TextStore {
   std::size_t DropLinesFrom(std::size_t prefix);
   // Indexes the text from `prefix` on, which stands at the end with the gap behind it.
   void IndexFrom(std::size_t prefix, std::size_t goneLongest);
+  // Whether the byte at `pos` is the second byte of a double-byte character.
+  bool TrailByteAt(std::size_t pos) const noexcept;
   void MoveGap(std::size_t pos);
   void EnsureGap(std::size_t bytes);
   void Reindex();
