@@ -69,6 +69,13 @@ const std::string& Logs::Japanese(std::int64_t bytes, bool shiftJis) {
   });
 }
 
+const std::string& Logs::ShortLines(std::int64_t bytes) {
+  return Make("short", bytes, [](std::int64_t n) {
+    std::string line = std::to_string(n % 10000000);
+    return std::string(7 - line.size(), '0') + line + "\n";
+  });
+}
+
 const std::string& Logs::SingleLine(std::int64_t bytes) {
   const std::string key = "single-" + std::to_string(bytes);
   if (const auto found = paths_.find(key); found != paths_.end()) return found->second;

@@ -27,6 +27,8 @@ class Logs {
   const std::string& Ascii(std::int64_t bytes);
   // Lines with Japanese words, in Shift-JIS or in UTF-8, the same text and the same size.
   const std::string& Japanese(std::int64_t bytes, bool shiftJis);
+  // Lines of eight bytes, LF ends: the line index is as big as it gets against the text.
+  const std::string& ShortLines(std::int64_t bytes);
   // One line, no break but the last.
   const std::string& SingleLine(std::int64_t bytes);
   // A copy of Ascii(bytes) that the caller may grow; a fresh one on every call.

@@ -39,6 +39,7 @@ struct OtherFigures {
   std::optional<PeerRun> peerOnLog;
   std::optional<PeerRun> peerOnEmptyFile;
   std::map<std::int64_t, FollowFigures> follow;  // by log size
+  FollowFigures followShortLines;                // the large size in lines of eight bytes
   double loadBefore = 0;
   double loadAfter = 0;
 };

@@ -387,6 +387,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   other.follow[plan.large] = bench::RunFollowChild(argv[0], TheLogs().GrowingCopy(plan.large));
+  other.followShortLines = bench::RunFollowChild(argv[0], TheLogs().ShortLines(plan.large));
   // The gigabyte log is grown by its own child; the scroll frames were taken before.
   if (plan.big)
     other.follow[plan.huge] = bench::RunFollowChild(argv[0], TheLogs().Ascii(plan.huge));

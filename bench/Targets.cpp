@@ -83,6 +83,11 @@ void PeerTargets(Summary& summary, const Plan& plan, const OtherFigures& other) 
 }
 
 void FollowTargets(Summary& summary, const Plan& plan, const OtherFigures& other) {
+  const FollowFigures& shortLines = other.followShortLines;
+  summary.Judge(
+      "peak memory at " + SizeName(plan.large) + " of 8-byte lines [<= 2.1 B per log byte]",
+      shortLines.ok ? PerByte(shortLines.peakBytesPerLogByte) : shortLines.problem, "",
+      shortLines.ok, shortLines.peakBytesPerLogByte, 2.1);
   for (const std::int64_t bytes : {plan.large, plan.huge}) {
     const std::string size = SizeName(bytes);
     const std::string memoryTarget = "peak memory at " + size + " [<= 2.5 B per log byte]";

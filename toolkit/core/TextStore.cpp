@@ -13,6 +13,9 @@ namespace {
 
 // The gap an edit opens: typing goes on for a while before the buffer has to grow again.
 constexpr std::size_t kMinimumGap = 64 * 1024;
+// Line starts an index has room for beyond those of the text it was made for: the marker line
+// and the user's typing.
+constexpr std::size_t kStartsRoom = 1024;
 
 void CheckSize(std::size_t size) {
   if (size > TextStore::kMaxBytes) throw std::length_error("text too large for the view");
@@ -88,9 +91,7 @@ void TextStore::IndexFrom(std::size_t prefix, std::size_t goneLongest) {
   // The gap is at the end: the text is one piece.
   const std::string_view text(buffer_.data(), Size());
   const std::size_t scanFrom = prefix == 0 ? 0 : prefix - 1;
-  // Room for what comes, with a little over for the next growth, but never doubled.
-  const std::size_t needed = starts_.size() + CountLineStarts(text.substr(scanFrom)) + 1;
-  if (needed > starts_.capacity()) starts_.reserve(needed + needed / 16);
+  ReserveStarts(starts_.size() + CountLineStarts(text.substr(scanFrom)));
   AppendLineStarts(text, scanFrom, Size(), '\0', 0, starts_);
   if (goneLongest >= longest_) {
     RecomputeLongest();
@@ -143,7 +144,10 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
     *it = static_cast<std::uint32_t>(static_cast<std::int64_t>(*it) + delta);
   }
   const bool sameBreaks = fresh.size() == static_cast<std::size_t>(last - first);
-  const auto insertAt = starts_.erase(first, last);
+  const auto erasedFrom = first - starts_.begin();
+  starts_.erase(first, last);
+  ReserveStarts(starts_.size() + fresh.size());
+  const auto insertAt = starts_.begin() + erasedFrom;
   starts_.insert(insertAt, fresh.begin(), fresh.end());
   // Typing within a line only lengthens it, and so does anything added at the end; anything
   // else may have shortened the longest line.
@@ -247,10 +251,15 @@ void TextStore::Reindex() {
   const std::string_view text(buffer_.data(), Size());
   // Counted first, so the index takes the memory it needs and is never copied while it grows.
   std::vector<std::uint32_t>().swap(starts_);
-  starts_.reserve(CountLineStarts(text) + 1);
+  starts_.reserve(CountLineStarts(text) + 1 + kStartsRoom);
   starts_.push_back(0);
   AppendLineStarts(text, 0, Size(), '\0', 0, starts_);
   RecomputeLongest();
+}
+
+void TextStore::ReserveStarts(std::size_t count) {
+  // A vector would double a big index, and copy it, for the one line the marker adds.
+  if (count > starts_.capacity()) starts_.reserve(count + count / 16 + kStartsRoom);
 }
 
 void TextStore::UpdateLongest(int fromLine, int toLine) {

@@ -69,6 +69,8 @@ class TextStore {
   void MoveGap(std::size_t pos);
   void EnsureGap(std::size_t bytes);
   void Reindex();
+  // Room for `count` line starts without the vector's doubling.
+  void ReserveStarts(std::size_t count);
   void UpdateLongest(int fromLine, int toLine);
   void RecomputeLongest();
 
