@@ -1,6 +1,6 @@
 // The log view's text store under a program of assignments, extensions, splices and edits read from
-// the input: after every step its bytes, line starts and longest line match a plain string read
-// byte by byte.
+// the input, in either code page: after every step its bytes, line starts and longest line match
+// a plain string read character by character.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "platform/CodePage.h"
 #include "toolkit/core/TextStore.h"
 
 namespace {
@@ -35,10 +36,18 @@ class Program {
 void CheckAgainst(const toolkit::TextStore& store, const std::string& model) {
   FUZZ_CHECK(store.Size() == model.size());
   FUZZ_CHECK(store.Copy(0, store.Size()) == model);
+  // Read character by character: under Shift-JIS a lead byte takes the byte after it.
+  const bool shiftJis = platform::ActiveCodePage() == platform::kCodePageShiftJis;
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 0; i < model.size(); ++i) {
-    const bool lf = model[i] == '\n';
-    const bool loneCr = model[i] == '\r' && (i + 1 == model.size() || model[i + 1] != '\n');
+    const auto c = static_cast<unsigned char>(model[i]);
+    if (shiftJis && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) &&
+        i + 1 < model.size()) {
+      ++i;
+      continue;
+    }
+    const bool lf = c == '\n';
+    const bool loneCr = c == '\r' && (i + 1 == model.size() || model[i + 1] != '\n');
     if (lf || loneCr) starts.push_back(i + 1);
   }
   FUZZ_CHECK(store.LineCount() == static_cast<int>(starts.size()));
@@ -59,6 +68,9 @@ void CheckAgainst(const toolkit::TextStore& store, const std::string& model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Program program(data, size);
+  // The first byte chooses the code page: line ends differ under Shift-JIS.
+  platform::SetActiveCodePage(program.Byte() % 2 == 0 ? platform::kCodePageUtf8
+                                                      : platform::kCodePageShiftJis);
   toolkit::TextStore store;
   std::string model;
   while (!program.Done()) {
