@@ -5,10 +5,12 @@ set(CPACK_PACKAGE_NAME vemtra)
 set(CPACK_PACKAGE_VENDOR "MIRO FEN")
 set(CPACK_PACKAGE_CONTACT "MIRO FEN <support@mirofen.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer that follows growing text logs")
+# Debian shows the lines as they stand: at most 80 characters each, with the leading blank.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Vemtra shows a text log in a window and reloads it whenever its time stamp moves on,\n\
-keeping the caret at the end, at the last non-blank line or on the same line number.\n\
-It repeats the last line in a second view and lists the logs opened last.")
+  "Vemtra shows a text log in a window and reloads it whenever its time stamp\n\
+moves on, keeping the caret at the end, at the last non-blank line or on the\n\
+same line number. It repeats the last line in a second view and lists the\n\
+logs opened last.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)

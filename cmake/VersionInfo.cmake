@@ -5,10 +5,11 @@
 set(VEMTRA_VERSION_SECTION ".vemtra_version")
 
 # vemtra_read_version_value(<out-var> <description> <key> <value-characters>)
-# A value of the description's [Version] section: "Number" for project(VERSION), "Date"
-# (YYYY-MM-DD) for the package metadata.
+# A value of the description, from the first line that sets the key: "Number" for
+# project(VERSION), "Date" (YYYY-MM-DD), "CompanyName" and "LegalCopyright" for the package
+# metadata. The file is UTF-8; its values are taken as they stand, ${...} left unexpanded.
 function(vemtra_read_version_value out description key characters)
-  file(STRINGS "${description}" lines REGEX "^[ \t]*${key}[ \t]*=")
+  file(STRINGS "${description}" lines ENCODING UTF-8 REGEX "^[ \t]*${key}[ \t]*=")
   list(GET lines 0 line)
   string(REGEX REPLACE "^[ \t]*${key}[ \t]*=[ \t]*([${characters}]+).*$" "\\1" value "${line}")
   set(${out} "${value}" PARENT_SCOPE)

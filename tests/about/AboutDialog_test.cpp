@@ -200,7 +200,7 @@ TEST_F(AboutDialog, ClosesByTheCloseButtonButNotByEscape) {
   int result = -1;
   bool stayedOpenAfterEscape = false;
   QTimer::singleShot(0, [&] {
-    testing_support::WaitUntil([&] { return form.isVisible(); });
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return form.isVisible(); }));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&form, &escape);
     stayedOpenAfterEscape = form.isVisible();
@@ -220,17 +220,17 @@ TEST_F(AboutDialog, EnterClicksTheFocusedButton) {
   QWidget* firstFocus = nullptr;
   bool openAfterEnterOnLink = false;
   QTimer::singleShot(0, [&] {
-    testing_support::WaitUntil([&] { return form.isVisible(); });
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return form.isVisible(); }));
     form.activateWindow();
     QApplication::setActiveWindow(&form);
-    testing_support::WaitUntil([&] { return QApplication::focusWidget() != nullptr; });
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return QApplication::focusWidget() != nullptr; }));
     firstFocus = QApplication::focusWidget();
     form.btnContactSite->setFocus(Qt::TabFocusReason);
-    testing_support::WaitUntil([&] { return form.btnContactSite->hasFocus(); });
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return form.btnContactSite->hasFocus(); }));
     QTest::keyClick(form.btnContactSite, Qt::Key_Return);
     openAfterEnterOnLink = form.isVisible();
     form.btnClose->setFocus(Qt::TabFocusReason);
-    testing_support::WaitUntil([&] { return form.btnClose->hasFocus(); });
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return form.btnClose->hasFocus(); }));
     QTest::keyClick(form.btnClose, Qt::Key_Enter);
     // A box that stayed open is closed here, so that the test ends either way.
     QTimer::singleShot(2000, &form, [&] { form.done(12345); });

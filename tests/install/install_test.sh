@@ -32,7 +32,11 @@ grep -qx 'MimeType=text/x-log;text/plain;' "$desktop" || fail "MimeType line"
 grep -q '^Name\[ja\]=' "$desktop" || fail "no Japanese name"
 
 metainfo=$root/share/metainfo/$id.metainfo.xml
-out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+# --strict fails on every issue but the pedantic ones. One is lowered to pedantic: the ID is the
+# maker's domain, mirofen.example, reversed, and the validator's list of top-level domains does
+# not hold "example", so it cannot tell the ID is one.
+out=$(appstreamcli validate --no-net --strict --override=cid-maybe-not-rdns=pedantic "$metainfo" 2>&1) ||
+  fail "appstreamcli validate: $out"
 grep -q '<release version="1.0.0.0" date="[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]"/>' "$metainfo" ||
   fail "release line"
 grep -q '<screenshot type="default">' "$metainfo" || fail "no screenshot"

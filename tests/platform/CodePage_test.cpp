@@ -179,7 +179,8 @@ TEST(CodePage, LocaleCharacterSetChoosesTheCodePage) {
   testing_support::TempDir dir;
   const std::string build = "localedef -c --no-warnings=ascii -i ja_JP -f SHIFT_JIS '" +
                             dir.File("ja_JP.SJIS") + "' >/dev/null 2>&1";
-  if (std::system(build.c_str()) != 0) GTEST_SKIP() << "no localedef with ja_JP and SHIFT_JIS";
+  // The sources come with the locales package, which tools/install-deps installs.
+  ASSERT_EQ(std::system(build.c_str()), 0) << "localedef cannot build ja_JP with SHIFT_JIS";
   environment.Set("LOCPATH", dir.Path());
   environment.Set("LC_ALL", "ja_JP.SJIS");
   platform::InitActiveCodePageFromLocale();

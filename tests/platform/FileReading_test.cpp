@@ -76,15 +76,18 @@ TEST(FileReading, MissingFileAndDirectoryFailWithTheOpenError) {
   EXPECT_EQ(OpenErrorMessage(dir.Path()), Expected(dir.Path(), std::strerror(EISDIR)));
 }
 
-// As an ordinary user: root reads any file.
+// As an ordinary user: root reads any file. A readable file beside it reads, so the refusal
+// comes from the file's mode and not from the folder.
 TEST(FileReading, UnreadableFileFailsWithTheOpenError) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
   const std::string path = dir.Write("secret.log", "x");
   ASSERT_EQ(chmod(path.c_str(), 0200), 0);
-  const std::string message =
-      testing_support::InOrdinaryUserChild([&] { return OpenErrorMessage(path); });
-  EXPECT_EQ(message, Expected(path, std::strerror(EACCES)));
+  const std::string readable = dir.Write("open.log", "readable");
+  ASSERT_EQ(chmod(readable.c_str(), 0644), 0);
+  const std::string outcome = testing_support::InOrdinaryUserChild(
+      [&] { return platform::ReadFileShared(readable) + " | " + OpenErrorMessage(path); });
+  EXPECT_EQ(outcome, "readable | " + Expected(path, std::strerror(EACCES)));
 }
 
 TEST(FileReading, MessageIsInTheActiveCodePage) {

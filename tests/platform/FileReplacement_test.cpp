@@ -105,29 +105,40 @@ TEST(ReplaceFileAtomically, RefusesWhatIsNoRegularFileOrCannotBeReached) {
 }
 
 // The folder alone would allow a read-only file to be replaced, and the file alone a file in a
-// read-only folder; both stay as they are.
+// read-only folder; both stay as they are. A writable file beside the first and one in a
+// writable folder are replaced by the same user, so the refusals come from the modes under test.
 TEST(ReplaceFileAtomically, RefusesAFileTheUserMayNotWrite) {
   TempDir dir;
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
   const std::string readOnlyFile = dir.Write("read-only", "old");
   ASSERT_EQ(::chmod(readOnlyFile.c_str(), 0444), 0);
+  const std::string writableFile = dir.Write("writable", "old");
+  ASSERT_EQ(::chmod(writableFile.c_str(), 0666), 0);
   std::filesystem::create_directory(dir.File("locked"));
   const std::string inLockedFolder = dir.Write("locked/file", "old");
   ASSERT_EQ(::chmod(inLockedFolder.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0555), 0);
+  std::filesystem::create_directory(dir.File("open"));
+  const std::string inOpenFolder = dir.Write("open/file", "old");
+  ASSERT_EQ(::chmod(inOpenFolder.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.File("open").c_str(), 0777), 0);
 
   const std::string results = testing_support::InOrdinaryUserChild([&] {
     std::string found;
-    for (const std::string& path : {readOnlyFile, inLockedFolder})
+    for (const std::string& path : {readOnlyFile, writableFile, inLockedFolder, inOpenFolder})
       found += platform::ReplaceFileAtomically(path, "new") ? "replaced " : "refused ";
     return found;
   });
 
-  EXPECT_EQ(results, "refused refused ");
+  EXPECT_EQ(results, "refused replaced refused replaced ");
   EXPECT_EQ(ReadAll(readOnlyFile), "old");
+  EXPECT_EQ(ReadAll(writableFile), "new");
   EXPECT_EQ(ReadAll(inLockedFolder), "old");
-  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"locked", "read-only"}));
+  EXPECT_EQ(ReadAll(inOpenFolder), "new");
+  EXPECT_EQ(NamesIn(dir.Path()),
+            (std::vector<std::string>{"locked", "open", "read-only", "writable"}));
   EXPECT_EQ(NamesIn(dir.File("locked")), std::vector<std::string>{"file"});
+  EXPECT_EQ(NamesIn(dir.File("open")), std::vector<std::string>{"file"});
 }
 
 // A file size limit makes the write fail halfway, for any user.

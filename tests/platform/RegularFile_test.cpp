@@ -54,18 +54,27 @@ TEST(ReadRegularFile, AFileThatIsThereButCannotBeReadIsUnreadable) {
   ASSERT_EQ(::chmod(dir.File("closed").c_str(), 0), 0);
   ASSERT_EQ(::symlink("loop", dir.File("loop").c_str()), 0);
   const std::string throughAFile = dir.Write("plain", "x") + "/file";
+  // The same user reads a readable file beside them, and one in an open folder: the refusals
+  // come from the modes under test, not from the way there.
+  const std::string readable = dir.Write("readable", "beside");
+  ASSERT_EQ(::chmod(readable.c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir(dir.File("open").c_str(), 0755), 0);
+  const std::string inOpenFolder = dir.Write("open/file", "inside");
+  ASSERT_EQ(::chmod(inOpenFolder.c_str(), 0644), 0);
 
   const std::string statuses = testing_support::InOrdinaryUserChild([&] {
     std::string found;
     for (const std::string& path :
-         {writeOnly, behindClosedFolder, dir.File("loop"), throughAFile}) {
+         {writeOnly, behindClosedFolder, dir.File("loop"), throughAFile, readable, inOpenFolder}) {
       const platform::RegularFileContent read = platform::ReadRegularFile(path);
-      found += read.status == Status::kUnreadable ? "unreadable " : "other ";
-      if (!read.bytes.empty()) found += "with bytes ";
+      found += read.status == Status::kUnreadable ? "unreadable"
+               : read.status == Status::kRead     ? "read"
+                                                  : "other";
+      found += read.bytes.empty() ? " " : " " + read.bytes + " ";
     }
     return found;
   });
-  EXPECT_EQ(statuses, "unreadable unreadable unreadable unreadable ");
+  EXPECT_EQ(statuses, "unreadable unreadable unreadable unreadable read beside read inside ");
 }
 
 }  // namespace

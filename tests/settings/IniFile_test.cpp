@@ -284,20 +284,33 @@ TEST(IniFileWrite, ReportsAPathThatCannotBeWritten) {
 }
 
 // Modes that keep an ordinary user from writing (root writes regardless of them), tried as one.
+// The same user writes a writable file beside the first and one in a writable folder, so the
+// errors come from the modes under test and not from the way there.
 TEST(IniFileWrite, ReportsAFileOrFolderTheUserMayNotWrite) {
   TempDir dir;
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
   const std::string readOnlyFile = dir.Write("readonly.ini", "[A]\nx=1\n");
   ASSERT_EQ(::chmod(readOnlyFile.c_str(), 0444), 0);
+  const std::string writableFile = dir.Write("writable.ini", "[A]\nx=1\n");
+  ASSERT_EQ(::chmod(writableFile.c_str(), 0666), 0);
   std::filesystem::create_directory(dir.File("locked"));
   const std::string readOnlyFolder = dir.Write("locked/Vemtra.ini", "[A]\nx=1\n");
   ASSERT_EQ(::chmod(readOnlyFolder.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0555), 0);
-  for (const std::string& path : {readOnlyFile, readOnlyFolder}) {
+  std::filesystem::create_directory(dir.File("open"));
+  const std::string inOpenFolder = dir.Write("open/Vemtra.ini", "[A]\nx=1\n");
+  ASSERT_EQ(::chmod(inOpenFolder.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.File("open").c_str(), 0777), 0);
+  const struct {
+    std::string path;
+    bool writable;
+  } cases[] = {
+      {readOnlyFile, false}, {writableFile, true}, {readOnlyFolder, false}, {inOpenFolder, true}};
+  for (const auto& c : cases) {
     const std::string outcome =
-        testing_support::InOrdinaryUserChild([&] { return WriteOutcome(path); });
-    EXPECT_EQ(outcome, WriteErrorFor(path));
-    EXPECT_EQ(ReadAll(path), "[A]\nx=1\n");
+        testing_support::InOrdinaryUserChild([&] { return WriteOutcome(c.path); });
+    EXPECT_EQ(outcome, c.writable ? "no error" : WriteErrorFor(c.path));
+    EXPECT_EQ(ReadAll(c.path), c.writable ? "[A]\nx=2\n" : "[A]\nx=1\n") << c.path;
   }
   EXPECT_EQ(NamesIn(dir.File("locked")), std::vector<std::string>{"Vemtra.ini"});
 }

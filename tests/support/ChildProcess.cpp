@@ -7,7 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -17,10 +25,55 @@
 namespace testing_support {
 namespace {
 
+constexpr int kCannotBecomeOrdinaryUser = 126;
+
 void BecomeOrdinaryUser() {
   if (geteuid() != 0) return;
   const OrdinaryUser user = OrdinaryUserIds();
-  if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(126);
+  if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) {
+    _exit(kCannotBecomeOrdinaryUser);
+  }
+}
+
+// What the ordinary-user child sends back: records of a kind, a size and that many bytes.
+constexpr char kAnswer = 'A';
+constexpr char kFailedCheck = 'F';
+constexpr char kException = 'X';
+
+struct Record {
+  char kind;
+  std::string bytes;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool SendRecord(int fd, char kind, const std::string& bytes) {
+  const std::uint64_t size = bytes.size();
+  char header[1 + sizeof size];
+  header[0] = kind;
+  std::memcpy(header + 1, &size, sizeof size);
+  return WriteAll(fd, header, sizeof header) && WriteAll(fd, bytes.data(), bytes.size());
+}
+
+std::optional<Record> NextRecord(const std::string& received, std::size_t& at) {
+  std::uint64_t size = 0;
+  if (received.size() - at < 1 + sizeof size) return std::nullopt;
+  const char kind = received[at];
+  std::memcpy(&size, received.data() + at + 1, sizeof size);
+  at += 1 + sizeof size;
+  if (received.size() - at < size) return std::nullopt;
+  Record record{kind, received.substr(at, size)};
+  at += size;
+  return record;
 }
 
 }  // namespace
@@ -40,20 +93,77 @@ std::string InOrdinaryUserChild(const std::function<std::string()>& work) {
   if (child == 0) {
     close(channel[0]);
     BecomeOrdinaryUser();
-    const std::string answer = work();
-    const bool sent =
-        write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    // The child's checks are held here rather than reported in a process nobody reads, and
+    // nothing thrown may reach the test runner: it would go on running the rest of the suite.
+    ::testing::TestPartResultArray checks;
+    std::string answer;
+    std::string thrown;
+    bool threw = false;
+    {
+      // Both: a test that checks what fails (EXPECT_NONFATAL_FAILURE) has set this thread's
+      // reporter, which the child inherits and which comes before the one for all threads.
+      ::testing::ScopedFakeTestPartResultReporter allThreads(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &checks);
+      ::testing::ScopedFakeTestPartResultReporter thisThread(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &checks);
+      try {
+        answer = work();
+      } catch (const std::exception& error) {
+        threw = true;
+        thrown = error.what();
+      } catch (...) {
+        threw = true;
+        thrown = "an exception of an unknown type";
+      }
+    }
+    bool sent = SendRecord(channel[1], kAnswer, answer);
+    for (int i = 0; i < checks.size(); ++i) {
+      const ::testing::TestPartResult& check = checks.GetTestPartResult(i);
+      if (!check.failed()) continue;
+      const char* file = check.file_name() != nullptr ? check.file_name() : "";
+      sent = SendRecord(channel[1], kFailedCheck,
+                        std::string(file) + '\n' + std::to_string(check.line_number()) + '\n' +
+                            check.message()) &&
+             sent;
+    }
+    if (threw) sent = SendRecord(channel[1], kException, thrown) && sent;
     _exit(sent ? 0 : 125);
   }
   close(channel[1]);
-  std::string answer;
+  std::string received;
   char buffer[4096];
-  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("the ordinary-user child failed");
+
+  std::string answer;
+  for (std::size_t at = 0; at < received.size();) {
+    const std::optional<Record> record = NextRecord(received, at);
+    if (!record) {
+      ADD_FAILURE() << "the ordinary-user child sent a broken report";
+      break;
+    }
+    if (record->kind == kAnswer) {
+      answer = record->bytes;
+    } else if (record->kind == kFailedCheck) {
+      const std::size_t fileEnd = record->bytes.find('\n');
+      const std::size_t lineEnd = record->bytes.find('\n', fileEnd + 1);
+      const std::string file = record->bytes.substr(0, fileEnd);
+      const int line = std::atoi(record->bytes.substr(fileEnd + 1, lineEnd - fileEnd - 1).c_str());
+      ADD_FAILURE_AT(file.c_str(), line) << "in the ordinary-user child:\n"
+                                         << record->bytes.substr(lineEnd + 1);
+    } else {
+      ADD_FAILURE() << "the ordinary-user child's work threw: " << record->bytes;
+    }
+  }
+  if (WIFSIGNALED(status)) {
+    ADD_FAILURE() << "the ordinary-user child died of signal " << WTERMSIG(status);
+  } else if (WEXITSTATUS(status) == kCannotBecomeOrdinaryUser) {
+    ADD_FAILURE() << "the child could not become the ordinary user";
+  } else if (WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "the ordinary-user child could not report: exit status "
+                  << WEXITSTATUS(status);
   }
   return answer;
 }

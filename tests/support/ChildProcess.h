@@ -16,7 +16,9 @@ struct OrdinaryUser {
 };
 OrdinaryUser OrdinaryUserIds();
 
-// Runs `work` in a forked child as the ordinary user and returns what it returned.
+// Runs `work` in a forked child as the ordinary user and returns what it returned. A check that
+// fails in the child, an exception out of `work` or a child that dies fails the calling test
+// with the child's message; the answer is then what the child returned, if anything.
 std::string InOrdinaryUserChild(const std::function<std::string()>& work);
 
 // A program started as a child process with a clean environment; its standard output and
