@@ -234,9 +234,8 @@ TEST(LogView, ScrollingStopsWhereTheLastLineIsInSight) {
   w.view->ScrollLineToTop(10);
   EXPECT_EQ(w.view->FirstVisibleLine(), 10);
   w.view->ScrollLineToTop(1000);
-  const int first = w.view->FirstVisibleLine();
-  EXPECT_LT(first, 100);
-  EXPECT_GT(first, 80);
+  // 101 lines (the last one empty after the final break), 16 of them in sight.
+  EXPECT_EQ(w.view->FirstVisibleLine(), 85);
   // The caret is brought into sight.
   w.view->SetSel(w.view->LineIndex(3), w.view->LineIndex(3));
   EXPECT_EQ(w.view->FirstVisibleLine(), 3);
@@ -378,7 +377,8 @@ TEST(LogView, WheelScrollsTheLines) {
   QWheelEvent wheel(QPointF(at), w.view->viewport()->mapToGlobal(QPointF(at)), QPoint(),
                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(w.view->viewport(), &wheel);
-  EXPECT_GT(w.view->FirstVisibleLine(), 0);
+  // One notch scrolls the toolkit's three lines.
+  EXPECT_EQ(w.view->FirstVisibleLine(), 3);
 }
 
 TEST(LogView, InputMethodComposesAndCommitsInTheCodePage) {
@@ -405,32 +405,40 @@ TEST(LogView, InputMethodComposesAndCommitsInTheCodePage) {
 }
 
 TEST(LogView, ContextMenuOffersTheEditCommands) {
-  Window w;
-  TLogView& view = *w.view;
-  view.SetText("menu text");
-  view.SetSel(0, 4);
-  QStringList seen;
-  std::vector<bool> enabled;
-  QTimer::singleShot(0, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    for (QAction* action : menu->actions()) {
-      if (action->isSeparator()) continue;
-      seen << action->text().remove(u'&');
-      enabled.push_back(action->isEnabled());
+  // Paste is offered when the clipboard holds text, and only then.
+  for (const bool clipboardHasText : {false, true}) {
+    SCOPED_TRACE(clipboardHasText);
+    if (clipboardHasText) {
+      QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    } else {
+      QApplication::clipboard()->clear();
     }
-    // Delete removes the selection.
-    menu->actions().at(5)->trigger();
-    menu->close();
-  });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(view.viewport(), &event);
-  EXPECT_EQ(seen, (QStringList{QStringLiteral("Undo"), QStringLiteral("Cut"),
-                               QStringLiteral("Copy"), QStringLiteral("Paste"),
-                               QStringLiteral("Delete"), QStringLiteral("Select All")}));
-  EXPECT_EQ(enabled, (std::vector<bool>{false, true, true,
-                                        !QApplication::clipboard()->text().isEmpty(), true, true}));
-  EXPECT_EQ(view.Text(), " text");
+    Window w;
+    TLogView& view = *w.view;
+    view.SetText("menu text");
+    view.SetSel(0, 4);
+    QStringList seen;
+    std::vector<bool> enabled;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        seen << action->text().remove(u'&');
+        enabled.push_back(action->isEnabled());
+      }
+      // Delete removes the selection.
+      menu->actions().at(5)->trigger();
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view.viewport(), &event);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Undo"), QStringLiteral("Cut"),
+                                 QStringLiteral("Copy"), QStringLiteral("Paste"),
+                                 QStringLiteral("Delete"), QStringLiteral("Select All")}));
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, true, clipboardHasText, true, true}));
+    EXPECT_EQ(view.Text(), " text");
+  }
 }
 
 // Lines laid out for a paint are laid out again once their bytes change, by an edit or by a
