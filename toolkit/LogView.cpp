@@ -322,6 +322,8 @@ void TLogView::MoveCaret(std::size_t position, bool extend) {
   caret_ = ValidPosition(std::min(position, store_.Size()));
   if (!extend) anchor_ = caret_;
   typing_ = false;
+  // Up and Down set their column again after the move.
+  desiredX_.reset();
   EnsureCaretVisible();
   RestartBlink();
   NotifyCaretMoved();

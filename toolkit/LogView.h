@@ -124,7 +124,7 @@ class TLogView : public QAbstractScrollArea {
   std::size_t StoredLineEndWithBreak(int line) const { return store_.LineEndWithBreak(line); }
   // The bytes of [from, to).
   std::string Bytes(std::size_t from, std::size_t to) const { return store_.Copy(from, to); }
-  // Moves the caret; `extend` keeps the anchor where it is.
+  // Moves the caret; `extend` keeps the anchor where it is. Up and Down go on from its column.
   void MoveCaret(std::size_t position, bool extend);
   // The rectangle of the caret, and of a caret at the position, in viewport coordinates.
   QRect CaretRect() const;

@@ -38,6 +38,7 @@ bool IsEditingShortcut(const QKeyEvent* key) {
       QKeySequence::MoveToEndOfDocument,
       QKeySequence::Delete,
       QKeySequence::DeleteStartOfWord,
+      QKeySequence::DeleteEndOfWord,
   };
   for (const auto standard : kKeys) {
     if (key->matches(standard)) return true;
@@ -123,6 +124,14 @@ bool TLogView::HandleCommandKey(QKeyEvent* event) {
   } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     typing_ = false;
     InsertText("\r\n");
+  } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+    typing_ = false;
+    if (!HasSelection()) anchor_ = WordStart(caret_);
+    DeleteSelection();
+  } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+    typing_ = false;
+    if (!HasSelection()) caret_ = WordEnd(caret_);
+    DeleteSelection();
   } else if (event->key() == Qt::Key_Backspace) {
     typing_ = false;
     if (!HasSelection()) anchor_ = PreviousCharacter(caret_);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -495,6 +496,64 @@ TEST(LogView, VeryLongLineMapsClicksToTheCaret) {
   }
   EXPECT_GT(view.horizontalScrollBar()->maximum(),
             10000 * view.fontMetrics().averageCharWidth() / 2);
+}
+
+TEST(LogView, CtrlBackspaceAndCtrlDeleteTakeWholeWords) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int caret;
+    int key;
+    std::string after;
+    int caretAfter;
+  };
+  const Case cases[] = {
+      {"the word before the caret", "one two three", 7, Qt::Key_Backspace, "one  three", 4},
+      {"the front of the word the caret is in", "one two three", 6, Qt::Key_Backspace,
+       "one o three", 4},
+      {"a word and the blank behind it", "one two three", 8, Qt::Key_Backspace, "one three", 4},
+      {"the word after the caret with its blank", "one two three", 4, Qt::Key_Delete, "one three",
+       4},
+      {"the rest of the word the caret is in", "one two three", 5, Qt::Key_Delete, "one tthree", 5},
+      {"the break before a line's start", "ab\r\ncd", 4, Qt::Key_Backspace, "abcd", 2},
+      {"the break behind a line's end", "ab\r\ncd", 2, Qt::Key_Delete, "abcd", 2},
+      {"a word of several-byte characters", "ab \xE6\x97\xA5\xE6\x9C\xAC", 9, Qt::Key_Backspace,
+       "ab ", 3},
+  };
+  Window w;
+  TLogView& view = *w.view;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.SetText(c.text);
+    view.SetSel(c.caret, c.caret);
+    PressKey(&view, c.key, Qt::ControlModifier);
+    EXPECT_EQ(view.Text(), c.after);
+    EXPECT_EQ(view.CaretPosition(), c.caretAfter);
+    PressKey(&view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.Text(), c.text);
+  }
+}
+
+// Up and Down keep the column of the last caret move that was not their own, however the caret
+// got there: a screen reader moves it through MoveCaret.
+TEST(LogView, UpAndDownGoOnFromWhereTheCaretWasPut) {
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("abcdefgh\r\nab\r\nabcdefgh");
+  const std::pair<const char*, std::function<void()>> moves[] = {
+      {"MoveCaret", [&] { view.MoveCaret(11, false); }},
+      {"a click", [&] { Click(view, PointAt(view, 11)); }},
+  };
+  for (const auto& [name, move] : moves) {
+    SCOPED_TRACE(name);
+    view.SetSel(6, 6);
+    PressKey(&view, Qt::Key_Down);  // the short line's end, with column 6 in mind
+    EXPECT_EQ(view.CaretPosition(), 12);
+    move();
+    ASSERT_EQ(view.CaretPosition(), 11);
+    PressKey(&view, Qt::Key_Down);
+    EXPECT_EQ(view.CaretPosition(), 15);
+  }
 }
 
 }  // namespace
