@@ -399,6 +399,7 @@ void TLogView::NotifyTextChanged(std::size_t from, const std::string& removed,
 }
 
 void TLogView::NotifyCaretMoved() {
+  updateMicroFocus();
   if (!QAccessible::isActive()) return;
   auto* accessible = dynamic_cast<LogViewAccessible*>(QAccessible::queryAccessibleInterface(this));
   if (accessible == nullptr) return;

@@ -205,7 +205,18 @@ class TLogView : public QAbstractScrollArea {
   bool HandleMoveKey(QKeyEvent* event);
   int PieceCount(int line) const;
 
-  // Accessibility.
+  // What an input method sees: the caret's line, or up to kInputMethodReach bytes on either
+  // side of the caret in a long line, with the byte offset of every unit's character.
+  static constexpr std::size_t kInputMethodReach = 4096;
+  struct InputMethodText {
+    std::size_t from = 0;
+    std::u16string units;
+    std::vector<std::uint32_t> offsets;
+    int UnitOf(std::size_t position) const;
+  };
+  InputMethodText TextAroundCaret() const;
+
+  // Accessibility and input methods.
   void NotifyCaretMoved();
   void NotifyTextChanged(std::size_t from, const std::string& removed, std::size_t insertedLength);
 

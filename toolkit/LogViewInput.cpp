@@ -13,6 +13,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 
+#include "platform/CodePage.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogView.h"
@@ -366,9 +367,37 @@ void TLogView::ShowContextMenu(QPoint globalPos) {
 
 // ---- Input methods.
 
+TLogView::InputMethodText TLogView::TextAroundCaret() const {
+  const int line = store_.LineOf(caret_);
+  InputMethodText around;
+  around.from = store_.LineStart(line);
+  std::size_t to = store_.LineEnd(line);
+  // An input method asks after every move: a long line is offered only around the caret.
+  if (caret_ - around.from > kInputMethodReach) {
+    around.from = ValidPosition(caret_ - kInputMethodReach);
+  }
+  if (to - caret_ > kInputMethodReach) to = ValidPosition(caret_ + kInputMethodReach);
+  platform::AnsiToUtf16WithOffsets(store_.Copy(around.from, to), around.units, around.offsets);
+  return around;
+}
+
+int TLogView::InputMethodText::UnitOf(std::size_t position) const {
+  const auto it = std::lower_bound(offsets.begin(), offsets.end(), position - from);
+  return static_cast<int>(it - offsets.begin());
+}
+
 void TLogView::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
     typing_ = false;
+    if (event->replacementStart() != 0 || event->replacementLength() > 0) {
+      // The commit replaces a range counted in units of the surrounding text from the caret.
+      const InputMethodText around = TextAroundCaret();
+      const int units = static_cast<int>(around.units.size());
+      const int first = std::clamp(around.UnitOf(caret_) + event->replacementStart(), 0, units);
+      const int last = std::clamp(first + event->replacementLength(), first, units);
+      anchor_ = around.from + around.offsets[static_cast<std::size_t>(first)];
+      caret_ = around.from + around.offsets[static_cast<std::size_t>(last)];
+    }
     InsertText(ToAnsi(event->commitString()));
   }
   preedit_ = event->preeditString();
@@ -378,11 +407,11 @@ void TLogView::inputMethodEvent(QInputMethodEvent* event) {
   }
   layouts_->Clear();
   viewport()->update();
+  updateMicroFocus();
   event->accept();
 }
 
 QVariant TLogView::inputMethodQuery(Qt::InputMethodQuery query) const {
-  const int line = store_.LineOf(caret_);
   switch (query) {
     case Qt::ImEnabled:
       return true;
@@ -391,15 +420,16 @@ QVariant TLogView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
       return font();
     case Qt::ImCursorPosition:
+      return TextAroundCaret().UnitOf(caret_);
     case Qt::ImAnchorPosition: {
-      const std::size_t pos =
-          query == Qt::ImCursorPosition
-              ? caret_
-              : std::clamp(anchor_, store_.LineStart(line), store_.LineEnd(line));
-      return static_cast<int>(ToQString(store_.Copy(store_.LineStart(line), pos)).size());
+      const InputMethodText around = TextAroundCaret();
+      const std::size_t to = around.from + around.offsets.back();
+      return around.UnitOf(std::clamp(anchor_, around.from, to));
     }
-    case Qt::ImSurroundingText:
-      return LineText(line);
+    case Qt::ImSurroundingText: {
+      const InputMethodText around = TextAroundCaret();
+      return QString::fromUtf16(around.units.data(), static_cast<qsizetype>(around.units.size()));
+    }
     case Qt::ImCurrentSelection:
       return ToQString(SelectedText());
     case Qt::ImMaximumTextLength:

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -553,6 +555,113 @@ TEST(LogView, UpAndDownGoOnFromWhereTheCaretWasPut) {
     ASSERT_EQ(view.CaretPosition(), 11);
     PressKey(&view, Qt::Key_Down);
     EXPECT_EQ(view.CaretPosition(), 15);
+  }
+}
+
+TEST(LogView, InputMethodCommitReplacesTheRangeItNames) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int caret;
+    QString commit;
+    int start;
+    int length;
+    std::string after;
+    int caretAfter;
+  };
+  const Case cases[] = {
+      {"the character before the caret", "abcd", 4, QStringLiteral("X"), -1, 1, "abcX", 4},
+      {"an insertion in front of the caret", "abcd", 2, QStringLiteral("X"), -2, 0, "Xabcd", 1},
+      {"a removal with nothing committed", "abcd", 4, QString(), -2, 1, "abd", 2},
+      {"counted in units, not bytes",
+       "a\xE3\x81\x82"
+       "b",
+       5, QStringLiteral("い"), -2, 1,
+       "a\xE3\x81\x84"
+       "b",
+       4},
+      {"a character outside the BMP is two units", "a\xF0\x9F\x98\x80", 5, QStringLiteral("b"), -2,
+       2, "ab", 2},
+      {"no further than the caret's line", "ab\r\ncd", 6, QStringLiteral("X"), -5, 2, "ab\r\nX", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLogView view;
+    view.SetText(c.text);
+    view.SetSel(c.caret, c.caret);
+    QInputMethodEvent commit;
+    commit.setCommitString(c.commit, c.start, c.length);
+    QApplication::sendEvent(&view, &commit);
+    EXPECT_EQ(view.Text(), c.after);
+    EXPECT_EQ(view.CaretPosition(), c.caretAfter);
+  }
+}
+
+// The surrounding text and the cursor in it come from one decoder, so a range counted in the
+// one lands where it should in the other.
+TEST(LogView, InputMethodSurroundingTextAndCursorAgree) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int caret;
+    QString surrounding;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"a cut UTF-8 sequence", "ab\xE3\x83\r\ncd", 4, QStringLiteral("ab\uFFFD"), 3},
+      {"the second line", "ab\xE3\x83\r\ncd", 7, QStringLiteral("cd"), 1},
+      {"outside the BMP", "a\xF0\x9F\x98\x80z", 5, QStringLiteral("a😀z"), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLogView view;
+    view.SetText(c.text);
+    view.SetSel(c.caret, c.caret);
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImSurroundingText).toString(), c.surrounding);
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorPosition).toInt(), c.cursor);
+  }
+  // In a long line only the part around the caret is offered, and the cursor stays in step.
+  TLogView view;
+  std::string line;
+  for (int i = 0; i < 4000; ++i) line += "w" + std::to_string(i % 10) + "\xE3\x81\x82";
+  view.SetText(line);
+  view.SetSel(10000, 10000);
+  const QString around = view.inputMethodQuery(Qt::ImSurroundingText).toString();
+  const int cursor = view.inputMethodQuery(Qt::ImCursorPosition).toInt();
+  EXPECT_LT(around.size(), ToQString(line).size() / 2);
+  EXPECT_EQ(around.mid(cursor - 3, 6), ToQString(line.substr(9995, 10)));
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("X"), -1, 1);
+  QApplication::sendEvent(&view, &commit);
+  EXPECT_TRUE(view.Text() == line.substr(0, 9997) + "X" + line.substr(10000));
+}
+
+// An input method keeps its candidate window at the caret: it hears of every move.
+TEST(LogView, InputMethodIsToldWhereTheCaretWent) {
+  Window w;
+  TLogView& view = *w.view;
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\r\n";
+  view.SetText(text);
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return QGuiApplication::focusObject() == &view; }));
+  QSignalSpy moved(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"an arrow key", [&] { PressKey(&view, Qt::Key_Right); }},
+      {"typing", [&] { Type(&view, QStringLiteral("x")); }},
+      {"a caret put by the program", [&] { view.SetSel(500, 500); }},
+      {"a click", [&] { Click(view, PointAt(view, view.LineIndex(view.FirstVisibleLine()))); }},
+      {"scrolling", [&] { view.ScrollLineToTop(150); }},
+      {"a pre-edit",
+       [&] {
+         QInputMethodEvent preedit(QStringLiteral("に"), {});
+         QApplication::sendEvent(&view, &preedit);
+       }},
+      {"undo", [&] { PressKey(&view, Qt::Key_Z, Qt::ControlModifier); }},
+  };
+  for (const auto& [name, step] : steps) {
+    const qsizetype before = moved.count();
+    step();
+    EXPECT_GT(moved.count(), before) << name;
   }
 }
 
