@@ -2,6 +2,8 @@
 #include "toolkit/LogView.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QScrollBar>
 #include <algorithm>
 #include <new>
@@ -10,6 +12,7 @@
 
 #include "platform/CodePage.h"
 #include "toolkit/AnsiQt.h"
+#include "toolkit/DeferredTextMimeData.h"
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogViewAccessible.h"
 #include "toolkit/ViewText.h"
@@ -52,7 +55,8 @@ TLogView::TLogView(QWidget* parent)
   LogViewAccessible::Install();
 }
 
-TLogView::~TLogView() = default;
+// The clipboard outlives the view: what it was given stays readable.
+TLogView::~TLogView() { KeepOutgoingText(); }
 
 std::string TLogView::Text() const { return store_.Copy(0, store_.Size()); }
 
@@ -102,6 +106,7 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
 }
 
 void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare) {
+  KeepOutgoingText();
   // A screen reader hears what went; nobody else needs a copy of it.
   const bool announce = QAccessible::isActive();
   std::string removed;
@@ -160,6 +165,7 @@ std::string TLogView::TakeSpareBuffer() { return std::exchange(spare_, std::stri
 void TLogView::Clear() { SetText({}); }
 
 void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser) {
+  KeepOutgoingText();
   std::string removed = store_.Copy(from, to);
   try {
     store_.Replace(from, to, bytes);
@@ -400,6 +406,7 @@ void TLogView::NotifyTextChanged(std::size_t from, const std::string& removed,
 
 void TLogView::NotifyCaretMoved() {
   updateMicroFocus();
+  OfferSelection();
   if (!QAccessible::isActive()) return;
   auto* accessible = dynamic_cast<LogViewAccessible*>(QAccessible::queryAccessibleInterface(this));
   if (accessible == nullptr) return;

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QPointer>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
@@ -17,6 +18,7 @@ class QMenu;
 
 namespace toolkit {
 
+class DeferredTextMimeData;
 class LineLayouts;
 
 // A multi-line text view for big texts, with the operations of an edit control. The bytes are
@@ -106,7 +108,8 @@ class TLogView : public QAbstractScrollArea {
   void InsertText(std::string_view bytes);
   void DeleteSelection();
   void Cut();
-  void Copy() const;
+  // Text leaves the view with "\n" breaks and comes in with CR LF ones.
+  void Copy();
   void Paste();
   void SelectAll();
   // One step: undoing again puts the edit back.
@@ -205,6 +208,11 @@ class TLogView : public QAbstractScrollArea {
   bool HandleMoveKey(QKeyEvent* event);
   int PieceCount(int line) const;
 
+  // Text offered to other programs. The entries read the store until it is about to change.
+  void KeepOutgoingText();
+  void OfferSelection();
+  void PasteSelectionAt(QPoint point);
+
   // What an input method sees: the caret's line, or up to kInputMethodReach bytes on either
   // side of the caret in a long line, with the byte offset of every unit's character.
   static constexpr std::size_t kInputMethodReach = 4096;
@@ -239,6 +247,9 @@ class TLogView : public QAbstractScrollArea {
   bool typing_ = false;
 
   mutable std::size_t accessibleChangedFrom_ = 0;
+  // The entries this view put on the clipboard and as the primary selection, while they live.
+  QPointer<DeferredTextMimeData> clipboardEntry_;
+  QPointer<DeferredTextMimeData> selectionEntry_;
   QString preedit_;
   qsizetype preeditCursor_ = 0;
   bool caretShown_ = true;

@@ -12,9 +12,12 @@
 #include <QTextLayout>
 #include <QTimerEvent>
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "platform/CodePage.h"
 #include "toolkit/AnsiQt.h"
+#include "toolkit/DeferredTextMimeData.h"
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogView.h"
 
@@ -240,15 +243,64 @@ void TLogView::keyPressEvent(QKeyEvent* event) {
 
 // ---- Clipboard.
 
-void TLogView::Copy() const {
+void TLogView::Copy() {
   if (!HasSelection()) return;
-  QApplication::clipboard()->setText(ToQString(SelectedText()));
+  auto* entry = new DeferredTextMimeData(store_, static_cast<std::size_t>(SelStart()),
+                                         static_cast<std::size_t>(SelEnd()));
+  clipboardEntry_ = entry;
+  QApplication::clipboard()->setMimeData(entry);
 }
 
 void TLogView::Cut() {
   if (!HasSelection()) return;
   Copy();
   DeleteSelection();
+}
+
+void TLogView::OfferSelection() {
+  if (!HasSelection()) return;
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard->supportsSelection()) return;
+  const auto from = static_cast<std::size_t>(SelStart());
+  const auto to = static_cast<std::size_t>(SelEnd());
+  // While the entry offered last still reads the text, it follows the selection: a drag costs
+  // no copy and no new offer per mouse move.
+  if (selectionEntry_ != nullptr && selectionEntry_->ReadsStore()) {
+    selectionEntry_->SetRange(from, to);
+    return;
+  }
+  auto* entry = new DeferredTextMimeData(store_, from, to);
+  selectionEntry_ = entry;
+  clipboard->setMimeData(entry, QClipboard::Selection);
+}
+
+void TLogView::KeepOutgoingText() {
+  // Entries for one range share one copy: Select All and Copy hold the text once.
+  std::shared_ptr<const std::string> kept;
+  std::size_t keptFrom = 0;
+  std::size_t keptTo = 0;
+  for (DeferredTextMimeData* entry : {clipboardEntry_.data(), selectionEntry_.data()}) {
+    if (entry == nullptr || !entry->ReadsStore()) continue;
+    if (!kept || keptFrom != entry->From() || keptTo != entry->To()) {
+      keptFrom = entry->From();
+      keptTo = entry->To();
+      kept = std::make_shared<const std::string>(store_.Copy(keptFrom, keptTo));
+    }
+    entry->Keep(kept);
+  }
+  clipboardEntry_ = nullptr;
+  selectionEntry_ = nullptr;
+}
+
+void TLogView::PasteSelectionAt(QPoint point) {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard->supportsSelection()) return;
+  // Read before the click drops the selection it may come from.
+  const QString text = clipboard->text(QClipboard::Selection);
+  MoveCaret(PositionAt(point), false);
+  if (text.isEmpty()) return;
+  typing_ = false;
+  InsertText(ToAnsi(text));
 }
 
 void TLogView::Paste() {
@@ -315,12 +367,8 @@ void TLogView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     mouseSelecting_ = false;
     autoScroll_.stop();
-    if (HasSelection()) {
-      QClipboard* clipboard = QApplication::clipboard();
-      if (clipboard->supportsSelection()) {
-        clipboard->setText(ToQString(SelectedText()), QClipboard::Selection);
-      }
-    }
+  } else if (event->button() == Qt::MiddleButton) {
+    PasteSelectionAt(event->position().toPoint());
   }
 }
 
@@ -357,8 +405,12 @@ void TLogView::ShowContextMenu(QPoint globalPos) {
   menu.addSeparator();
   menu.addAction(tr("Cu&t"), this, &TLogView::Cut)->setEnabled(selection);
   menu.addAction(tr("&Copy"), this, &TLogView::Copy)->setEnabled(selection);
-  menu.addAction(tr("&Paste"), this, &TLogView::Paste)
-      ->setEnabled(!QApplication::clipboard()->text().isEmpty());
+  // The view's own entry is never empty, and converting it just to look would cost its size.
+  const QMimeData* offered = QApplication::clipboard()->mimeData();
+  const bool pastable =
+      offered != nullptr && offered->hasText() &&
+      (dynamic_cast<const DeferredTextMimeData*>(offered) != nullptr || !offered->text().isEmpty());
+  menu.addAction(tr("&Paste"), this, &TLogView::Paste)->setEnabled(pastable);
   menu.addAction(tr("Delete"), this, &TLogView::DeleteSelection)->setEnabled(selection);
   menu.addSeparator();
   menu.addAction(tr("Select &All"), this, &TLogView::SelectAll)->setEnabled(store_.Size() > 0);

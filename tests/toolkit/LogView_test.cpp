@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "tests/support/KeyPresses.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/VirtualDisplay.h"
 #include "tests/support/Waiting.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/ViewText.h"
@@ -40,11 +43,11 @@ void Type(QWidget* widget, const QString& text) {
 }
 
 void Mouse(TLogView& view, QEvent::Type type, QPoint at,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  const Qt::MouseButtons buttons =
-      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                    buttons, modifiers);
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           Qt::MouseButton button = Qt::LeftButton) {
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+  QMouseEvent event(type, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), button, buttons,
+                    modifiers);
   QApplication::sendEvent(view.viewport(), &event);
 }
 
@@ -663,6 +666,92 @@ TEST(LogView, InputMethodIsToldWhereTheCaretWent) {
     step();
     EXPECT_GT(moved.count(), before) << name;
   }
+}
+
+// Text leaves the view with "\n" breaks, as it was when copied, even after the view changed or
+// went; breaks of every kind come back in as CR LF.
+TEST(LogView, CopiedTextHasLfBreaksAndOutlivesEditsAndTheView) {
+  QClipboard* clipboard = QApplication::clipboard();
+  auto view = std::make_unique<TLogView>();
+  view->SetText("one\r\ntwo\rthree\nfour\r\n");
+  view->SelectAll();
+  view->Copy();
+  const QMimeData* offered = clipboard->mimeData();
+  ASSERT_NE(offered, nullptr);
+  EXPECT_TRUE(offered->formats().contains(QStringLiteral("text/plain")));
+  EXPECT_EQ(offered->data(QStringLiteral("text/plain")), QByteArray("one\ntwo\nthree\nfour\n"));
+  EXPECT_EQ(clipboard->text(), QStringLiteral("one\ntwo\nthree\nfour\n"));
+
+  view->SetSel(5, 12);
+  view->Copy();
+  view->InsertText("2");
+  EXPECT_EQ(clipboard->text(), QStringLiteral("two\nthr"));
+  view->SetSel(0, 7);
+  view->Copy();
+  view.reset();
+  EXPECT_EQ(clipboard->text(), QStringLiteral("one\n2e"));
+
+  clipboard->setText(QStringLiteral("a\nb\rc\r\nd"));
+  TLogView pasted;
+  pasted.Paste();
+  EXPECT_EQ(pasted.Text(), "a\r\nb\r\nc\r\nd");
+}
+
+TEST(LogView, CopiedShiftJisTextIsUnicodeWithLfBreaks) {
+  testing_support::ScopedCodePage page(platform::kCodePageShiftJis);
+  TLogView view;
+  view.SetText("\x93\xFA\x96{\r\n\x82\xA0");
+  view.SelectAll();
+  view.Copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("日本\nあ"));
+  EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain;charset=utf-8")),
+            QStringLiteral("日本\nあ").toUtf8());
+}
+
+// The primary selection needs a display that has one: the case runs again on a virtual X
+// server when the test platform has none.
+TEST(LogView, SelectionsArePrimaryAndMiddleClickPastesThem) {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard->supportsSelection()) {
+    const testing_support::ChildTestRun run = testing_support::RunThisTestOnVirtualDisplay();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    return;
+  }
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("first line\r\nsecond\r\n");
+  auto primary = [&] { return clipboard->text(QClipboard::Selection); };
+
+  // A triple click takes the line with a "\n" break.
+  const QPoint inWord = PointAt(view, 2);
+  Mouse(view, QEvent::MouseButtonPress, inWord);
+  Mouse(view, QEvent::MouseButtonRelease, inWord);
+  Mouse(view, QEvent::MouseButtonDblClick, inWord);
+  Mouse(view, QEvent::MouseButtonRelease, inWord);
+  EXPECT_EQ(primary(), QStringLiteral("first"));
+  Mouse(view, QEvent::MouseButtonPress, inWord);
+  Mouse(view, QEvent::MouseButtonRelease, inWord);
+  EXPECT_EQ(primary(), QStringLiteral("first line\n"));
+
+  // The middle button pastes it where it is clicked, with CR LF in the view.
+  const QPoint atC = PointAt(view, 15);
+  Mouse(view, QEvent::MouseButtonPress, atC, Qt::NoModifier, Qt::MiddleButton);
+  Mouse(view, QEvent::MouseButtonRelease, atC, Qt::NoModifier, Qt::MiddleButton);
+  EXPECT_EQ(view.Text(), "first line\r\nsecfirst line\r\nond\r\n");
+  EXPECT_EQ(view.CaretPosition(), 27);
+
+  // A drag and keys change it as they go; it keeps what was selected when the text changes.
+  Mouse(view, QEvent::MouseButtonPress, PointAt(view, 12));
+  Mouse(view, QEvent::MouseMove, PointAt(view, 20));
+  EXPECT_EQ(primary(), QStringLiteral("secfirst"));
+  Mouse(view, QEvent::MouseMove, PointAt(view, 15));
+  Mouse(view, QEvent::MouseButtonRelease, PointAt(view, 15));
+  EXPECT_EQ(primary(), QStringLiteral("sec"));
+  PressKey(&view, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(primary(), QStringLiteral("secfirst line"));
+  view.SetText("other");
+  EXPECT_EQ(primary(), QStringLiteral("secfirst line"));
 }
 
 }  // namespace
