@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QVariant>
+#include <new>
 #include <utility>
 
 #include "toolkit/OutgoingText.h"
@@ -36,14 +37,20 @@ bool DeferredTextMimeData::hasFormat(const QString& mimeType) const {
 
 QVariant DeferredTextMimeData::retrieveData(const QString& mimeType, QMetaType type) const {
   if (!hasFormat(mimeType)) return {};
-  QString text;
-  if (store_ != nullptr) {
-    text = ToOutgoingText(store_->Copy(from_, to_));
-  } else if (bytes_) {
-    text = ToOutgoingText(*bytes_);
+  // Asked from the platform's event handling, where no exception may pass: a text too big for
+  // the memory left is answered with nothing.
+  try {
+    QString text;
+    if (store_ != nullptr) {
+      text = ToOutgoingText(store_->Copy(from_, to_));
+    } else if (bytes_) {
+      text = ToOutgoingText(*bytes_);
+    }
+    if (type.id() == QMetaType::QByteArray) return text.toUtf8();
+    return text;
+  } catch (const std::bad_alloc&) {
+    return {};
   }
-  if (type.id() == QMetaType::QByteArray) return text.toUtf8();
-  return text;
 }
 
 }  // namespace toolkit

@@ -25,7 +25,7 @@ class DeferredTextMimeData : public QMimeData {
   // selection.
   void SetRange(std::size_t from, std::size_t to);
   // The entry's bytes from now on, as copied from the store by the caller (who may share one
-  // copy among entries for the same range).
+  // copy among entries for the same range); none leaves the entry empty.
   void Keep(std::shared_ptr<const std::string> bytes);
 
   QStringList formats() const override;

@@ -209,7 +209,7 @@ class TLogView : public QAbstractScrollArea {
   int PieceCount(int line) const;
 
   // Text offered to other programs. The entries read the store until it is about to change.
-  void KeepOutgoingText();
+  void KeepOutgoingText() noexcept;
   void OfferSelection();
   void PasteSelectionAt(QPoint point);
 

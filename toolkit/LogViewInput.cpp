@@ -13,6 +13,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/CodePage.h"
@@ -274,7 +275,7 @@ void TLogView::OfferSelection() {
   clipboard->setMimeData(entry, QClipboard::Selection);
 }
 
-void TLogView::KeepOutgoingText() {
+void TLogView::KeepOutgoingText() noexcept {
   // Entries for one range share one copy: Select All and Copy hold the text once.
   std::shared_ptr<const std::string> kept;
   std::size_t keptFrom = 0;
@@ -284,7 +285,13 @@ void TLogView::KeepOutgoingText() {
     if (!kept || keptFrom != entry->From() || keptTo != entry->To()) {
       keptFrom = entry->From();
       keptTo = entry->To();
-      kept = std::make_shared<const std::string>(store_.Copy(keptFrom, keptTo));
+      try {
+        kept = std::make_shared<const std::string>(store_.Copy(keptFrom, keptTo));
+      } catch (const std::bad_alloc&) {
+        // Without memory for the copy the entry goes empty: it must not read the store after
+        // this, and the view's destructor may not throw.
+        kept.reset();
+      }
     }
     entry->Keep(kept);
   }
