@@ -2,6 +2,8 @@
 #include "toolkit/LogView.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QScrollBar>
 #include <algorithm>
 #include <new>
@@ -10,6 +12,7 @@
 
 #include "platform/CodePage.h"
 #include "toolkit/AnsiQt.h"
+#include "toolkit/DeferredTextMimeData.h"
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogViewAccessible.h"
 #include "toolkit/ViewText.h"
@@ -19,6 +22,17 @@ namespace toolkit {
 namespace {
 
 constexpr std::size_t kLineLimit = 4096;
+
+// Whether typed or pasted text has a lone CR or LF, or a NUL, for WithCrLfBreaks to mend.
+bool NeedsCrLfBreaks(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\0') return true;
+    if (c == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return true;
+    if (c == '\n' && (i == 0 || bytes[i - 1] != '\r')) return true;
+  }
+  return false;
+}
 
 // Lone CR and LF in typed or pasted text become CR LF, as the view's own breaks are.
 std::string WithCrLfBreaks(std::string_view bytes) {
@@ -52,7 +66,8 @@ TLogView::TLogView(QWidget* parent)
   LogViewAccessible::Install();
 }
 
-TLogView::~TLogView() = default;
+// The clipboard outlives the view: what it was given stays readable.
+TLogView::~TLogView() { KeepOutgoingText(); }
 
 std::string TLogView::Text() const { return store_.Copy(0, store_.Size()); }
 
@@ -102,6 +117,7 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
 }
 
 void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare) {
+  KeepOutgoingText();
   // A screen reader hears what went; nobody else needs a copy of it.
   const bool announce = QAccessible::isActive();
   std::string removed;
@@ -160,6 +176,7 @@ std::string TLogView::TakeSpareBuffer() { return std::exchange(spare_, std::stri
 void TLogView::Clear() { SetText({}); }
 
 void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser) {
+  KeepOutgoingText();
   std::string removed = store_.Copy(from, to);
   try {
     store_.Replace(from, to, bytes);
@@ -168,6 +185,8 @@ void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view by
   } catch (const std::bad_alloc&) {
     ThrowMemoCapacityError();
   }
+  AfterTextChange(from);
+  NotifyTextChanged(from, removed, bytes.size());
   if (byUser) {
     receivedValid_ = false;
     const bool joins = typing_ && undo_ && removed.empty() && to == from &&
@@ -175,13 +194,12 @@ void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view by
     if (joins) {
       undo_->insertedLength += bytes.size();
     } else {
-      undo_ = UndoStep{from, removed, bytes.size()};
+      // The removed bytes move into the step.
+      undo_ = UndoStep{from, std::move(removed), bytes.size()};
     }
   } else if (from < receivedSize_) {
     receivedValid_ = false;
   }
-  AfterTextChange(from);
-  NotifyTextChanged(from, removed, bytes.size());
 }
 
 void TLogView::AfterTextChange(std::size_t changedFrom) {
@@ -278,7 +296,10 @@ std::string TLogView::SelectedText() const {
 }
 
 void TLogView::InsertText(std::string_view bytes) {
-  const std::string text = WithCrLfBreaks(bytes);
+  // Text with CR LF breaks alone goes in as it is; only text to mend is copied.
+  const bool mend = NeedsCrLfBreaks(bytes);
+  const std::string mended = mend ? WithCrLfBreaks(bytes) : std::string();
+  const std::string_view text = mend ? std::string_view(mended) : bytes;
   const auto from = static_cast<std::size_t>(SelStart());
   const auto to = static_cast<std::size_t>(SelEnd());
   if (text.empty() && from == to) return;
@@ -305,12 +326,12 @@ void TLogView::SelectAll() {
 
 void TLogView::Undo() {
   if (!undo_) return;
-  const UndoStep step = *undo_;
-  const std::string inserted = store_.Copy(step.position, step.position + step.insertedLength);
+  // The step's bytes go back into the text, and the bytes they replace become the new step, so
+  // that undoing the undo puts the edit back.
+  const UndoStep step = std::move(*undo_);
+  undo_.reset();
   typing_ = false;
   ChangeBytes(step.position, step.position + step.insertedLength, step.removed, true);
-  // Undoing the undo puts the edit back.
-  undo_ = UndoStep{step.position, inserted, step.removed.size()};
   anchor_ = step.position;
   caret_ = step.position + step.removed.size();
   desiredX_.reset();
@@ -322,6 +343,8 @@ void TLogView::MoveCaret(std::size_t position, bool extend) {
   caret_ = ValidPosition(std::min(position, store_.Size()));
   if (!extend) anchor_ = caret_;
   typing_ = false;
+  // Up and Down set their column again after the move.
+  desiredX_.reset();
   EnsureCaretVisible();
   RestartBlink();
   NotifyCaretMoved();
@@ -397,6 +420,8 @@ void TLogView::NotifyTextChanged(std::size_t from, const std::string& removed,
 }
 
 void TLogView::NotifyCaretMoved() {
+  updateMicroFocus();
+  OfferSelection();
   if (!QAccessible::isActive()) return;
   auto* accessible = dynamic_cast<LogViewAccessible*>(QAccessible::queryAccessibleInterface(this));
   if (accessible == nullptr) return;

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QPointer>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
@@ -17,6 +18,7 @@ class QMenu;
 
 namespace toolkit {
 
+class DeferredTextMimeData;
 class LineLayouts;
 
 // A multi-line text view for big texts, with the operations of an edit control. The bytes are
@@ -106,7 +108,8 @@ class TLogView : public QAbstractScrollArea {
   void InsertText(std::string_view bytes);
   void DeleteSelection();
   void Cut();
-  void Copy() const;
+  // Text leaves the view with "\n" breaks and comes in with CR LF ones.
+  void Copy();
   void Paste();
   void SelectAll();
   // One step: undoing again puts the edit back.
@@ -124,7 +127,7 @@ class TLogView : public QAbstractScrollArea {
   std::size_t StoredLineEndWithBreak(int line) const { return store_.LineEndWithBreak(line); }
   // The bytes of [from, to).
   std::string Bytes(std::size_t from, std::size_t to) const { return store_.Copy(from, to); }
-  // Moves the caret; `extend` keeps the anchor where it is.
+  // Moves the caret; `extend` keeps the anchor where it is. Up and Down go on from its column.
   void MoveCaret(std::size_t position, bool extend);
   // The rectangle of the caret, and of a caret at the position, in viewport coordinates.
   QRect CaretRect() const;
@@ -205,7 +208,23 @@ class TLogView : public QAbstractScrollArea {
   bool HandleMoveKey(QKeyEvent* event);
   int PieceCount(int line) const;
 
-  // Accessibility.
+  // Text offered to other programs. The entries read the store until it is about to change.
+  void KeepOutgoingText() noexcept;
+  void OfferSelection();
+  void PasteSelectionAt(QPoint point);
+
+  // What an input method sees: the caret's line, or up to kInputMethodReach bytes on either
+  // side of the caret in a long line, with the byte offset of every unit's character.
+  static constexpr std::size_t kInputMethodReach = 4096;
+  struct InputMethodText {
+    std::size_t from = 0;
+    std::u16string units;
+    std::vector<std::uint32_t> offsets;
+    int UnitOf(std::size_t position) const;
+  };
+  InputMethodText TextAroundCaret() const;
+
+  // Accessibility and input methods.
   void NotifyCaretMoved();
   void NotifyTextChanged(std::size_t from, const std::string& removed, std::size_t insertedLength);
 
@@ -228,6 +247,9 @@ class TLogView : public QAbstractScrollArea {
   bool typing_ = false;
 
   mutable std::size_t accessibleChangedFrom_ = 0;
+  // The entries this view put on the clipboard and as the primary selection, while they live.
+  QPointer<DeferredTextMimeData> clipboardEntry_;
+  QPointer<DeferredTextMimeData> selectionEntry_;
   QString preedit_;
   qsizetype preeditCursor_ = 0;
   bool caretShown_ = true;

@@ -12,8 +12,13 @@
 #include <QTextLayout>
 #include <QTimerEvent>
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
 
+#include "platform/CodePage.h"
 #include "toolkit/AnsiQt.h"
+#include "toolkit/DeferredTextMimeData.h"
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogView.h"
 
@@ -38,6 +43,7 @@ bool IsEditingShortcut(const QKeyEvent* key) {
       QKeySequence::MoveToEndOfDocument,
       QKeySequence::Delete,
       QKeySequence::DeleteStartOfWord,
+      QKeySequence::DeleteEndOfWord,
   };
   for (const auto standard : kKeys) {
     if (key->matches(standard)) return true;
@@ -123,6 +129,14 @@ bool TLogView::HandleCommandKey(QKeyEvent* event) {
   } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     typing_ = false;
     InsertText("\r\n");
+  } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+    typing_ = false;
+    if (!HasSelection()) anchor_ = WordStart(caret_);
+    DeleteSelection();
+  } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+    typing_ = false;
+    if (!HasSelection()) caret_ = WordEnd(caret_);
+    DeleteSelection();
   } else if (event->key() == Qt::Key_Backspace) {
     typing_ = false;
     if (!HasSelection()) anchor_ = PreviousCharacter(caret_);
@@ -230,15 +244,70 @@ void TLogView::keyPressEvent(QKeyEvent* event) {
 
 // ---- Clipboard.
 
-void TLogView::Copy() const {
+void TLogView::Copy() {
   if (!HasSelection()) return;
-  QApplication::clipboard()->setText(ToQString(SelectedText()));
+  auto* entry = new DeferredTextMimeData(store_, static_cast<std::size_t>(SelStart()),
+                                         static_cast<std::size_t>(SelEnd()));
+  clipboardEntry_ = entry;
+  QApplication::clipboard()->setMimeData(entry);
 }
 
 void TLogView::Cut() {
   if (!HasSelection()) return;
   Copy();
   DeleteSelection();
+}
+
+void TLogView::OfferSelection() {
+  if (!HasSelection()) return;
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard->supportsSelection()) return;
+  const auto from = static_cast<std::size_t>(SelStart());
+  const auto to = static_cast<std::size_t>(SelEnd());
+  // While the entry offered last still reads the text, it follows the selection: a drag costs
+  // no copy and no new offer per mouse move.
+  if (selectionEntry_ != nullptr && selectionEntry_->ReadsStore()) {
+    selectionEntry_->SetRange(from, to);
+    return;
+  }
+  auto* entry = new DeferredTextMimeData(store_, from, to);
+  selectionEntry_ = entry;
+  clipboard->setMimeData(entry, QClipboard::Selection);
+}
+
+void TLogView::KeepOutgoingText() noexcept {
+  // Entries for one range share one copy: Select All and Copy hold the text once.
+  std::shared_ptr<const std::string> kept;
+  std::size_t keptFrom = 0;
+  std::size_t keptTo = 0;
+  for (DeferredTextMimeData* entry : {clipboardEntry_.data(), selectionEntry_.data()}) {
+    if (entry == nullptr || !entry->ReadsStore()) continue;
+    if (!kept || keptFrom != entry->From() || keptTo != entry->To()) {
+      keptFrom = entry->From();
+      keptTo = entry->To();
+      try {
+        kept = std::make_shared<const std::string>(store_.Copy(keptFrom, keptTo));
+      } catch (const std::bad_alloc&) {
+        // Without memory for the copy the entry goes empty: it must not read the store after
+        // this, and the view's destructor may not throw.
+        kept.reset();
+      }
+    }
+    entry->Keep(kept);
+  }
+  clipboardEntry_ = nullptr;
+  selectionEntry_ = nullptr;
+}
+
+void TLogView::PasteSelectionAt(QPoint point) {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard->supportsSelection()) return;
+  // Read before the click drops the selection it may come from.
+  const QString text = clipboard->text(QClipboard::Selection);
+  MoveCaret(PositionAt(point), false);
+  if (text.isEmpty()) return;
+  typing_ = false;
+  InsertText(ToAnsi(text));
 }
 
 void TLogView::Paste() {
@@ -305,12 +374,8 @@ void TLogView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     mouseSelecting_ = false;
     autoScroll_.stop();
-    if (HasSelection()) {
-      QClipboard* clipboard = QApplication::clipboard();
-      if (clipboard->supportsSelection()) {
-        clipboard->setText(ToQString(SelectedText()), QClipboard::Selection);
-      }
-    }
+  } else if (event->button() == Qt::MiddleButton) {
+    PasteSelectionAt(event->position().toPoint());
   }
 }
 
@@ -347,8 +412,12 @@ void TLogView::ShowContextMenu(QPoint globalPos) {
   menu.addSeparator();
   menu.addAction(tr("Cu&t"), this, &TLogView::Cut)->setEnabled(selection);
   menu.addAction(tr("&Copy"), this, &TLogView::Copy)->setEnabled(selection);
-  menu.addAction(tr("&Paste"), this, &TLogView::Paste)
-      ->setEnabled(!QApplication::clipboard()->text().isEmpty());
+  // The view's own entry is never empty, and converting it just to look would cost its size.
+  const QMimeData* offered = QApplication::clipboard()->mimeData();
+  const bool pastable =
+      offered != nullptr && offered->hasText() &&
+      (dynamic_cast<const DeferredTextMimeData*>(offered) != nullptr || !offered->text().isEmpty());
+  menu.addAction(tr("&Paste"), this, &TLogView::Paste)->setEnabled(pastable);
   menu.addAction(tr("Delete"), this, &TLogView::DeleteSelection)->setEnabled(selection);
   menu.addSeparator();
   menu.addAction(tr("Select &All"), this, &TLogView::SelectAll)->setEnabled(store_.Size() > 0);
@@ -357,9 +426,37 @@ void TLogView::ShowContextMenu(QPoint globalPos) {
 
 // ---- Input methods.
 
+TLogView::InputMethodText TLogView::TextAroundCaret() const {
+  const int line = store_.LineOf(caret_);
+  InputMethodText around;
+  around.from = store_.LineStart(line);
+  std::size_t to = store_.LineEnd(line);
+  // An input method asks after every move: a long line is offered only around the caret.
+  if (caret_ - around.from > kInputMethodReach) {
+    around.from = ValidPosition(caret_ - kInputMethodReach);
+  }
+  if (to - caret_ > kInputMethodReach) to = ValidPosition(caret_ + kInputMethodReach);
+  platform::AnsiToUtf16WithOffsets(store_.Copy(around.from, to), around.units, around.offsets);
+  return around;
+}
+
+int TLogView::InputMethodText::UnitOf(std::size_t position) const {
+  const auto it = std::lower_bound(offsets.begin(), offsets.end(), position - from);
+  return static_cast<int>(it - offsets.begin());
+}
+
 void TLogView::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
     typing_ = false;
+    if (event->replacementStart() != 0 || event->replacementLength() > 0) {
+      // The commit replaces a range counted in units of the surrounding text from the caret.
+      const InputMethodText around = TextAroundCaret();
+      const int units = static_cast<int>(around.units.size());
+      const int first = std::clamp(around.UnitOf(caret_) + event->replacementStart(), 0, units);
+      const int last = std::clamp(first + event->replacementLength(), first, units);
+      anchor_ = around.from + around.offsets[static_cast<std::size_t>(first)];
+      caret_ = around.from + around.offsets[static_cast<std::size_t>(last)];
+    }
     InsertText(ToAnsi(event->commitString()));
   }
   preedit_ = event->preeditString();
@@ -369,11 +466,11 @@ void TLogView::inputMethodEvent(QInputMethodEvent* event) {
   }
   layouts_->Clear();
   viewport()->update();
+  updateMicroFocus();
   event->accept();
 }
 
 QVariant TLogView::inputMethodQuery(Qt::InputMethodQuery query) const {
-  const int line = store_.LineOf(caret_);
   switch (query) {
     case Qt::ImEnabled:
       return true;
@@ -382,15 +479,16 @@ QVariant TLogView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
       return font();
     case Qt::ImCursorPosition:
+      return TextAroundCaret().UnitOf(caret_);
     case Qt::ImAnchorPosition: {
-      const std::size_t pos =
-          query == Qt::ImCursorPosition
-              ? caret_
-              : std::clamp(anchor_, store_.LineStart(line), store_.LineEnd(line));
-      return static_cast<int>(ToQString(store_.Copy(store_.LineStart(line), pos)).size());
+      const InputMethodText around = TextAroundCaret();
+      const std::size_t to = around.from + around.offsets.back();
+      return around.UnitOf(std::clamp(anchor_, around.from, to));
     }
-    case Qt::ImSurroundingText:
-      return LineText(line);
+    case Qt::ImSurroundingText: {
+      const InputMethodText around = TextAroundCaret();
+      return QString::fromUtf16(around.units.data(), static_cast<qsizetype>(around.units.size()));
+    }
     case Qt::ImCurrentSelection:
       return ToQString(SelectedText());
     case Qt::ImMaximumTextLength:

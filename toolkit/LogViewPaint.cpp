@@ -107,7 +107,11 @@ void TLogView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
 }
 
-void TLogView::scrollContentsBy(int, int) { viewport()->update(); }
+void TLogView::scrollContentsBy(int, int) {
+  viewport()->update();
+  // The caret moved on the screen: a candidate window goes with it.
+  updateMicroFocus();
+}
 
 void TLogView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());

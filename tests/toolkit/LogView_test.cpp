@@ -5,15 +5,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,7 @@
 #include "tests/support/KeyPresses.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/VirtualDisplay.h"
 #include "tests/support/Waiting.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/ViewText.h"
@@ -37,11 +43,11 @@ void Type(QWidget* widget, const QString& text) {
 }
 
 void Mouse(TLogView& view, QEvent::Type type, QPoint at,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  const Qt::MouseButtons buttons =
-      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                    buttons, modifiers);
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           Qt::MouseButton button = Qt::LeftButton) {
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+  QMouseEvent event(type, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), button, buttons,
+                    modifiers);
   QApplication::sendEvent(view.viewport(), &event);
 }
 
@@ -234,9 +240,8 @@ TEST(LogView, ScrollingStopsWhereTheLastLineIsInSight) {
   w.view->ScrollLineToTop(10);
   EXPECT_EQ(w.view->FirstVisibleLine(), 10);
   w.view->ScrollLineToTop(1000);
-  const int first = w.view->FirstVisibleLine();
-  EXPECT_LT(first, 100);
-  EXPECT_GT(first, 80);
+  // 101 lines (the last one empty after the final break), 16 of them in sight.
+  EXPECT_EQ(w.view->FirstVisibleLine(), 85);
   // The caret is brought into sight.
   w.view->SetSel(w.view->LineIndex(3), w.view->LineIndex(3));
   EXPECT_EQ(w.view->FirstVisibleLine(), 3);
@@ -378,7 +383,8 @@ TEST(LogView, WheelScrollsTheLines) {
   QWheelEvent wheel(QPointF(at), w.view->viewport()->mapToGlobal(QPointF(at)), QPoint(),
                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(w.view->viewport(), &wheel);
-  EXPECT_GT(w.view->FirstVisibleLine(), 0);
+  // One notch scrolls the toolkit's three lines.
+  EXPECT_EQ(w.view->FirstVisibleLine(), 3);
 }
 
 TEST(LogView, InputMethodComposesAndCommitsInTheCodePage) {
@@ -405,32 +411,40 @@ TEST(LogView, InputMethodComposesAndCommitsInTheCodePage) {
 }
 
 TEST(LogView, ContextMenuOffersTheEditCommands) {
-  Window w;
-  TLogView& view = *w.view;
-  view.SetText("menu text");
-  view.SetSel(0, 4);
-  QStringList seen;
-  std::vector<bool> enabled;
-  QTimer::singleShot(0, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    for (QAction* action : menu->actions()) {
-      if (action->isSeparator()) continue;
-      seen << action->text().remove(u'&');
-      enabled.push_back(action->isEnabled());
+  // Paste is offered when the clipboard holds text, and only then.
+  for (const bool clipboardHasText : {false, true}) {
+    SCOPED_TRACE(clipboardHasText);
+    if (clipboardHasText) {
+      QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    } else {
+      QApplication::clipboard()->clear();
     }
-    // Delete removes the selection.
-    menu->actions().at(5)->trigger();
-    menu->close();
-  });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(view.viewport(), &event);
-  EXPECT_EQ(seen, (QStringList{QStringLiteral("Undo"), QStringLiteral("Cut"),
-                               QStringLiteral("Copy"), QStringLiteral("Paste"),
-                               QStringLiteral("Delete"), QStringLiteral("Select All")}));
-  EXPECT_EQ(enabled, (std::vector<bool>{false, true, true,
-                                        !QApplication::clipboard()->text().isEmpty(), true, true}));
-  EXPECT_EQ(view.Text(), " text");
+    Window w;
+    TLogView& view = *w.view;
+    view.SetText("menu text");
+    view.SetSel(0, 4);
+    QStringList seen;
+    std::vector<bool> enabled;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        seen << action->text().remove(u'&');
+        enabled.push_back(action->isEnabled());
+      }
+      // Delete removes the selection.
+      menu->actions().at(5)->trigger();
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view.viewport(), &event);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Undo"), QStringLiteral("Cut"),
+                                 QStringLiteral("Copy"), QStringLiteral("Paste"),
+                                 QStringLiteral("Delete"), QStringLiteral("Select All")}));
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, true, clipboardHasText, true, true}));
+    EXPECT_EQ(view.Text(), " text");
+  }
 }
 
 // Lines laid out for a paint are laid out again once their bytes change, by an edit or by a
@@ -487,6 +501,257 @@ TEST(LogView, VeryLongLineMapsClicksToTheCaret) {
   }
   EXPECT_GT(view.horizontalScrollBar()->maximum(),
             10000 * view.fontMetrics().averageCharWidth() / 2);
+}
+
+TEST(LogView, CtrlBackspaceAndCtrlDeleteTakeWholeWords) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int caret;
+    int key;
+    std::string after;
+    int caretAfter;
+  };
+  const Case cases[] = {
+      {"the word before the caret", "one two three", 7, Qt::Key_Backspace, "one  three", 4},
+      {"the front of the word the caret is in", "one two three", 6, Qt::Key_Backspace,
+       "one o three", 4},
+      {"a word and the blank behind it", "one two three", 8, Qt::Key_Backspace, "one three", 4},
+      {"the word after the caret with its blank", "one two three", 4, Qt::Key_Delete, "one three",
+       4},
+      {"the rest of the word the caret is in", "one two three", 5, Qt::Key_Delete, "one tthree", 5},
+      {"the break before a line's start", "ab\r\ncd", 4, Qt::Key_Backspace, "abcd", 2},
+      {"the break behind a line's end", "ab\r\ncd", 2, Qt::Key_Delete, "abcd", 2},
+      {"a word of several-byte characters", "ab \xE6\x97\xA5\xE6\x9C\xAC", 9, Qt::Key_Backspace,
+       "ab ", 3},
+  };
+  Window w;
+  TLogView& view = *w.view;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.SetText(c.text);
+    view.SetSel(c.caret, c.caret);
+    PressKey(&view, c.key, Qt::ControlModifier);
+    EXPECT_EQ(view.Text(), c.after);
+    EXPECT_EQ(view.CaretPosition(), c.caretAfter);
+    PressKey(&view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.Text(), c.text);
+  }
+}
+
+// Up and Down keep the column of the last caret move that was not their own, however the caret
+// got there: a screen reader moves it through MoveCaret.
+TEST(LogView, UpAndDownGoOnFromWhereTheCaretWasPut) {
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("abcdefgh\r\nab\r\nabcdefgh");
+  const std::pair<const char*, std::function<void()>> moves[] = {
+      {"MoveCaret", [&] { view.MoveCaret(11, false); }},
+      {"a click", [&] { Click(view, PointAt(view, 11)); }},
+  };
+  for (const auto& [name, move] : moves) {
+    SCOPED_TRACE(name);
+    view.SetSel(6, 6);
+    PressKey(&view, Qt::Key_Down);  // the short line's end, with column 6 in mind
+    EXPECT_EQ(view.CaretPosition(), 12);
+    move();
+    ASSERT_EQ(view.CaretPosition(), 11);
+    PressKey(&view, Qt::Key_Down);
+    EXPECT_EQ(view.CaretPosition(), 15);
+  }
+}
+
+TEST(LogView, InputMethodCommitReplacesTheRangeItNames) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int caret;
+    QString commit;
+    int start;
+    int length;
+    std::string after;
+    int caretAfter;
+  };
+  const Case cases[] = {
+      {"the character before the caret", "abcd", 4, QStringLiteral("X"), -1, 1, "abcX", 4},
+      {"an insertion in front of the caret", "abcd", 2, QStringLiteral("X"), -2, 0, "Xabcd", 1},
+      {"a removal with nothing committed", "abcd", 4, QString(), -2, 1, "abd", 2},
+      {"counted in units, not bytes",
+       "a\xE3\x81\x82"
+       "b",
+       5, QStringLiteral("い"), -2, 1,
+       "a\xE3\x81\x84"
+       "b",
+       4},
+      {"a character outside the BMP is two units", "a\xF0\x9F\x98\x80", 5, QStringLiteral("b"), -2,
+       2, "ab", 2},
+      {"no further than the caret's line", "ab\r\ncd", 6, QStringLiteral("X"), -5, 2, "ab\r\nX", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLogView view;
+    view.SetText(c.text);
+    view.SetSel(c.caret, c.caret);
+    QInputMethodEvent commit;
+    commit.setCommitString(c.commit, c.start, c.length);
+    QApplication::sendEvent(&view, &commit);
+    EXPECT_EQ(view.Text(), c.after);
+    EXPECT_EQ(view.CaretPosition(), c.caretAfter);
+  }
+}
+
+// The surrounding text and the cursor in it come from one decoder, so a range counted in the
+// one lands where it should in the other.
+TEST(LogView, InputMethodSurroundingTextAndCursorAgree) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int caret;
+    QString surrounding;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"a cut UTF-8 sequence", "ab\xE3\x83\r\ncd", 4, QStringLiteral("ab\uFFFD"), 3},
+      {"the second line", "ab\xE3\x83\r\ncd", 7, QStringLiteral("cd"), 1},
+      {"outside the BMP", "a\xF0\x9F\x98\x80z", 5, QStringLiteral("a😀z"), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLogView view;
+    view.SetText(c.text);
+    view.SetSel(c.caret, c.caret);
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImSurroundingText).toString(), c.surrounding);
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorPosition).toInt(), c.cursor);
+  }
+  // In a long line only the part around the caret is offered, and the cursor stays in step.
+  TLogView view;
+  std::string line;
+  for (int i = 0; i < 4000; ++i) line += "w" + std::to_string(i % 10) + "\xE3\x81\x82";
+  view.SetText(line);
+  view.SetSel(10000, 10000);
+  const QString around = view.inputMethodQuery(Qt::ImSurroundingText).toString();
+  const int cursor = view.inputMethodQuery(Qt::ImCursorPosition).toInt();
+  EXPECT_LT(around.size(), ToQString(line).size() / 2);
+  EXPECT_EQ(around.mid(cursor - 3, 6), ToQString(line.substr(9995, 10)));
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("X"), -1, 1);
+  QApplication::sendEvent(&view, &commit);
+  EXPECT_TRUE(view.Text() == line.substr(0, 9997) + "X" + line.substr(10000));
+}
+
+// An input method keeps its candidate window at the caret: it hears of every move.
+TEST(LogView, InputMethodIsToldWhereTheCaretWent) {
+  Window w;
+  TLogView& view = *w.view;
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\r\n";
+  view.SetText(text);
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return QGuiApplication::focusObject() == &view; }));
+  QSignalSpy moved(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"an arrow key", [&] { PressKey(&view, Qt::Key_Right); }},
+      {"typing", [&] { Type(&view, QStringLiteral("x")); }},
+      {"a caret put by the program", [&] { view.SetSel(500, 500); }},
+      {"a click", [&] { Click(view, PointAt(view, view.LineIndex(view.FirstVisibleLine()))); }},
+      {"scrolling", [&] { view.ScrollLineToTop(150); }},
+      {"a pre-edit",
+       [&] {
+         QInputMethodEvent preedit(QStringLiteral("に"), {});
+         QApplication::sendEvent(&view, &preedit);
+       }},
+      {"undo", [&] { PressKey(&view, Qt::Key_Z, Qt::ControlModifier); }},
+  };
+  for (const auto& [name, step] : steps) {
+    const qsizetype before = moved.count();
+    step();
+    EXPECT_GT(moved.count(), before) << name;
+  }
+}
+
+// Text leaves the view with "\n" breaks, as it was when copied, even after the view changed or
+// went; breaks of every kind come back in as CR LF.
+TEST(LogView, CopiedTextHasLfBreaksAndOutlivesEditsAndTheView) {
+  QClipboard* clipboard = QApplication::clipboard();
+  auto view = std::make_unique<TLogView>();
+  view->SetText("one\r\ntwo\rthree\nfour\r\n");
+  view->SelectAll();
+  view->Copy();
+  const QMimeData* offered = clipboard->mimeData();
+  ASSERT_NE(offered, nullptr);
+  EXPECT_TRUE(offered->formats().contains(QStringLiteral("text/plain")));
+  EXPECT_EQ(offered->data(QStringLiteral("text/plain")), QByteArray("one\ntwo\nthree\nfour\n"));
+  EXPECT_EQ(clipboard->text(), QStringLiteral("one\ntwo\nthree\nfour\n"));
+
+  view->SetSel(5, 12);
+  view->Copy();
+  view->InsertText("2");
+  EXPECT_EQ(clipboard->text(), QStringLiteral("two\nthr"));
+  view->SetSel(0, 7);
+  view->Copy();
+  view.reset();
+  EXPECT_EQ(clipboard->text(), QStringLiteral("one\n2e"));
+
+  clipboard->setText(QStringLiteral("a\nb\rc\r\nd"));
+  TLogView pasted;
+  pasted.Paste();
+  EXPECT_EQ(pasted.Text(), "a\r\nb\r\nc\r\nd");
+}
+
+TEST(LogView, CopiedShiftJisTextIsUnicodeWithLfBreaks) {
+  testing_support::ScopedCodePage page(platform::kCodePageShiftJis);
+  TLogView view;
+  view.SetText("\x93\xFA\x96{\r\n\x82\xA0");
+  view.SelectAll();
+  view.Copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("日本\nあ"));
+  EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain;charset=utf-8")),
+            QStringLiteral("日本\nあ").toUtf8());
+}
+
+// The primary selection needs a display that has one: the case runs again on a virtual X
+// server when the test platform has none.
+TEST(LogView, SelectionsArePrimaryAndMiddleClickPastesThem) {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard->supportsSelection()) {
+    const testing_support::ChildTestRun run = testing_support::RunThisTestOnVirtualDisplay();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    return;
+  }
+  Window w;
+  TLogView& view = *w.view;
+  view.SetText("first line\r\nsecond\r\n");
+  auto primary = [&] { return clipboard->text(QClipboard::Selection); };
+
+  // A triple click takes the line with a "\n" break.
+  const QPoint inWord = PointAt(view, 2);
+  Mouse(view, QEvent::MouseButtonPress, inWord);
+  Mouse(view, QEvent::MouseButtonRelease, inWord);
+  Mouse(view, QEvent::MouseButtonDblClick, inWord);
+  Mouse(view, QEvent::MouseButtonRelease, inWord);
+  EXPECT_EQ(primary(), QStringLiteral("first"));
+  Mouse(view, QEvent::MouseButtonPress, inWord);
+  Mouse(view, QEvent::MouseButtonRelease, inWord);
+  EXPECT_EQ(primary(), QStringLiteral("first line\n"));
+
+  // The middle button pastes it where it is clicked, with CR LF in the view.
+  const QPoint atC = PointAt(view, 15);
+  Mouse(view, QEvent::MouseButtonPress, atC, Qt::NoModifier, Qt::MiddleButton);
+  Mouse(view, QEvent::MouseButtonRelease, atC, Qt::NoModifier, Qt::MiddleButton);
+  EXPECT_EQ(view.Text(), "first line\r\nsecfirst line\r\nond\r\n");
+  EXPECT_EQ(view.CaretPosition(), 27);
+
+  // A drag and keys change it as they go; it keeps what was selected when the text changes.
+  Mouse(view, QEvent::MouseButtonPress, PointAt(view, 12));
+  Mouse(view, QEvent::MouseMove, PointAt(view, 20));
+  EXPECT_EQ(primary(), QStringLiteral("secfirst"));
+  Mouse(view, QEvent::MouseMove, PointAt(view, 15));
+  Mouse(view, QEvent::MouseButtonRelease, PointAt(view, 15));
+  EXPECT_EQ(primary(), QStringLiteral("sec"));
+  PressKey(&view, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(primary(), QStringLiteral("secfirst line"));
+  view.SetText("other");
+  EXPECT_EQ(primary(), QStringLiteral("secfirst line"));
 }
 
 }  // namespace
