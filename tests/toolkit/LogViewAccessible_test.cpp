@@ -284,6 +284,38 @@ TEST_F(LogViewAccessibleTest, OffsetsStayRightThroughRandomEdits) {
   }
 }
 
+// A whole replacement of a big text is announced where it happens, with a bounded part of what
+// went and what came: a screen reader is not handed megabytes.
+TEST_F(LogViewAccessibleTest, BigReplacementsAreAnnouncedWithBoundedText) {
+  std::string first;
+  std::string second;
+  for (int i = 0; i < 40000; ++i) {
+    first += "first line " + std::to_string(i) + "\r\n";
+    second += "second " + std::to_string(i) + "\r\n";
+  }
+  view_->SetText(first);
+  events_.clear();
+  view_->SetText(second);
+  int removed = 0;
+  int inserted = 0;
+  for (const Heard& h : events_) {
+    if (h.type == QAccessible::TextRemoved) {
+      ++removed;
+      EXPECT_EQ(h.position, 0);
+      EXPECT_LE(h.text.size(), 4096);
+      EXPECT_TRUE(h.text.startsWith(QStringLiteral("first line 0\nfirst line 1\n")));
+    } else if (h.type == QAccessible::TextInserted) {
+      ++inserted;
+      EXPECT_EQ(h.position, 0);
+      EXPECT_LE(h.text.size(), 4096);
+      EXPECT_TRUE(h.text.startsWith(QStringLiteral("second 0\nsecond 1\n")));
+    }
+  }
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(inserted, 1);
+  EXPECT_EQ(Text()->characterCount(), static_cast<int>(ExpectedText(second).size()));
+}
+
 TEST_F(LogViewAccessibleTest, AnnouncesChangesAndCaretMoves) {
   view_->SetText("a\r\n");
   events_.clear();
