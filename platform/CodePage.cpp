@@ -106,6 +106,12 @@ std::size_t Utf8CharacterLength(std::string_view text, std::size_t pos) {
 std::size_t AsciiRunAt(std::string_view text, std::size_t pos) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   const std::size_t start = pos;
+  while (pos + 32 <= text.size()) {
+    std::uint64_t words[4];
+    std::memcpy(words, text.data() + pos, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) break;
+    pos += 32;
+  }
   while (pos + 8 <= text.size()) {
     std::uint64_t word = 0;
     std::memcpy(&word, text.data() + pos, sizeof word);

@@ -147,6 +147,8 @@ void LogViewAccessible::OnTextChanged(std::size_t from, std::size_t removed, std
     } else {
       const std::vector<std::uint32_t> widths = WidthsOf(first, newEnd);
       units_->Replace(first, oldEnd - first, widths.data(), newEnd - first);
+      // Counted afresh when asked, should the kept lines ever miss a change.
+      if (units_->Lines() != newLines) units_.reset();
     }
   }
   const int offset = OffsetOf(from);

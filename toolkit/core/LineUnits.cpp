@@ -164,9 +164,31 @@ void LineUnits::Replace(int first, int removed, const std::uint32_t* widths, int
   }
   if (old.empty()) old.emplace_back(linesOf(block), blockAt(block).units);
 
-  Block& target = blockAt(block);
-  target.widths.insert(target.widths.begin() + at, widths, widths + inserted);
-  target.units += SumOf(widths, widths + inserted);
+  if (inserted > 2 * kBlockLines) {
+    // Many lines come as blocks of their own, between the two halves of the block at `first`.
+    Block& target = blockAt(block);
+    Block back;
+    back.widths.assign(target.widths.begin() + at, target.widths.end());
+    back.units = SumOf(back.widths.data(), back.widths.data() + back.widths.size());
+    target.widths.resize(static_cast<std::size_t>(at));
+    target.units -= back.units;
+    std::vector<Block> fresh;
+    for (int from = 0; from < inserted; from += kBlockLines) {
+      Block piece;
+      piece.widths.assign(widths + from, widths + std::min(inserted, from + kBlockLines));
+      piece.units = SumOf(piece.widths.data(), piece.widths.data() + piece.widths.size());
+      fresh.push_back(std::move(piece));
+    }
+    fresh.push_back(std::move(back));
+    blocks_.insert(blocks_.begin() + block + 1, std::make_move_iterator(fresh.begin()),
+                   std::make_move_iterator(fresh.end()));
+    structural = block;
+    last += static_cast<int>(fresh.size());
+  } else {
+    Block& target = blockAt(block);
+    target.widths.insert(target.widths.begin() + at, widths, widths + inserted);
+    target.units += SumOf(widths, widths + inserted);
+  }
 
   // Blocks the removal emptied go; a small one joins the next.
   for (int k = last; k >= block; --k) {
