@@ -10,6 +10,7 @@ Plan Plan::Make(bool smoke, bool big) {
     plan.large = 2 * kMegabyte;
     plan.small = kMegabyte / 2;
     plan.singleLine = kMegabyte;
+    plan.rotated = 2 * kMegabyte;
   }
   return plan;
 }

@@ -20,6 +20,7 @@ struct Plan {
   std::int64_t small = 1 * kMegabyte;    // the 1 KB append's 1 MB
   std::int64_t singleLine = 50 * kMegabyte;
   std::int64_t huge = 1000 * kMegabyte;
+  std::int64_t rotated = 250 * kMegabyte;  // the followed log rotated while a screen reader listens
 
   static Plan Make(bool smoke, bool big);
   int Opens() const { return smoke ? 2 : 5; }

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "bench/FollowChild.h"
 #include "bench/PeerViewer.h"
 #include "bench/Plan.h"
+#include "bench/ScreenReader.h"
 #include "bench/Summary.h"
 #include "bench/Timing.h"
 #include "platform/CodePage.h"
@@ -89,23 +91,32 @@ void WarmFloor(benchmark::State& state) {
   }
 }
 
+// With `listening`, the same with a screen reader listening (its figure named "<name>-at").
+std::string Named(const char* name, bool listening) {
+  return listening ? std::string(name) + "-at" : std::string(name);
+}
+
 // The log loaded into a window that shows nothing yet, painted.
 void FirstOpen(benchmark::State& state, const std::string& path, const char* name,
-               unsigned codePage) {
+               unsigned codePage, bool listening = false) {
   platform::SetActiveCodePage(codePage);
+  std::optional<bench::ScreenReader> reader;
+  if (listening) reader.emplace();
   for (auto _ : state) {
     auto window = bench::ShownWindow(cpAlwaysTop);
     window->FLogFileName = path;
     Stopwatch clock;
     window->ReloadLog(path);
     bench::Paint(*window);
-    Record(state, name, clock.Seconds());
+    Record(state, Named(name, listening), clock.Seconds());
   }
   platform::SetActiveCodePage(platform::kCodePageUtf8);
 }
 
 // A reload of the log shown, the end rewrite switched off.
-void WholeReload(benchmark::State& state) {
+void WholeReload(benchmark::State& state, bool listening) {
+  std::optional<bench::ScreenReader> reader;
+  if (listening) reader.emplace();
   const std::string& path = TheLogs().Ascii(state.range(0));
   auto window = bench::ShownWindow(cpAlwaysTop);
   window->memLog->SetEndRewriteEnabled(false);
@@ -116,13 +127,16 @@ void WholeReload(benchmark::State& state) {
     Stopwatch clock;
     window->ReloadLog(path);
     bench::Paint(*window);
-    Record(state, "whole", clock.Seconds());
+    Record(state, Named("whole", listening), clock.Seconds());
   }
 }
 
 // The log grows by ~1 KB, then the exact change check alone (read into a used buffer, compare
 // with a held copy) and the reload with its paint are timed, one after the other.
-void Append(benchmark::State& state, std::int32_t cursorPos, const char* name) {
+void Append(benchmark::State& state, std::int32_t cursorPos, const char* name,
+            bool listening = false) {
+  std::optional<bench::ScreenReader> reader;
+  if (listening) reader.emplace();
   const std::string path = TheLogs().GrowingCopy(state.range(0));
   auto window = bench::ShownWindow(cursorPos);
   window->FLogFileName = path;
@@ -144,14 +158,14 @@ void Append(benchmark::State& state, std::int32_t cursorPos, const char* name) {
     platform::ReadFileShared(path, buffer);
     const bool same =
         buffer.size() >= held.size() && std::memcmp(buffer.data(), held.data(), held.size()) == 0;
-    bench::TheSamples().Add(Figure("check-floor", state.range(0)), check.Seconds());
+    if (!listening) bench::TheSamples().Add(Figure("check-floor", state.range(0)), check.Seconds());
     allSame = allSame && same;
     held += kilobyte;
 
     Stopwatch clock;
     window->ReloadLog(path);
     bench::Paint(*window);
-    Record(state, name, clock.Seconds());
+    Record(state, Named(name, listening), clock.Seconds());
     allRewroteEnd = allRewroteEnd && window->memLog->LastReplacementRewroteEnd();
   }
   if (!allSame) state.SkipWithError("the exact check saw a change before the end");
@@ -203,7 +217,9 @@ void SingleLine(benchmark::State& state) {
 
 // Characters typed one after another at a caret in the middle or at the end of the log, each
 // painted at once; the first one in the middle pays for moving the edit gap there.
-void Typing(benchmark::State& state, bool atEnd) {
+void Typing(benchmark::State& state, bool atEnd, bool listening = false) {
+  std::optional<bench::ScreenReader> reader;
+  if (listening) reader.emplace();
   const std::string& path = TheLogs().Ascii(state.range(0));
   auto window = bench::ShownWindow(cpAlwaysTop);
   window->FLogFileName = path;
@@ -221,10 +237,45 @@ void Typing(benchmark::State& state, bool atEnd) {
     Stopwatch clock;
     QApplication::sendEvent(&view, &press);
     view.viewport()->repaint();
-    Record(state, atEnd ? "type-end" : "type-middle", clock.Seconds());
+    Record(state, Named(atEnd ? "type-end" : "type-middle", listening), clock.Seconds());
     ++typed;
   }
   if (view.StoredSize() != before + typed) state.SkipWithError("a key press typed nothing");
+}
+
+// A followed log grows by 10 MB three times (what a writer at 10 MB/s adds between two
+// reloads a second apart), then is rotated: renamed, a new log under its name. The reload that
+// finds the new log is timed until the window is idle, its pending events handled.
+void Rotated(benchmark::State& state, bool listening) {
+  std::optional<bench::ScreenReader> reader;
+  if (listening) reader.emplace();
+  const std::int64_t growth = plan.smoke ? bench::kMegabyte : 10 * bench::kMegabyte;
+  for (auto _ : state) {
+    const std::string path = TheLogs().GrowingCopy(state.range(0));
+    auto window = bench::ShownWindow(cpAlwaysTop);
+    window->FLogFileName = path;
+    window->ReloadLog(path);
+    bench::Paint(*window);
+    std::int64_t n = 2000 * 1000 * 1000;
+    for (int i = 0; i < 3; ++i) {
+      std::string more;
+      while (static_cast<std::int64_t>(more.size()) < growth) more += bench::LogLine(++n);
+      if (!bench::AppendToFile(path, more)) state.SkipWithError("cannot append to the log");
+      Stopwatch grow;
+      window->ReloadLog(path);
+      bench::Paint(*window);
+      bench::TheSamples().Add(Figure(Named("grow", listening), state.range(0)), grow.Seconds());
+    }
+    std::filesystem::rename(path, path + ".1");
+    std::ofstream(path, std::ios::binary) << bench::LogLine(++n);
+    Stopwatch clock;
+    window->ReloadLog(path);
+    bench::Paint(*window);
+    QCoreApplication::processEvents();
+    Record(state, Named("rotate", listening), clock.Seconds());
+    std::filesystem::remove(path + ".1");
+    std::filesystem::remove(path);
+  }
 }
 
 // The one lookup of an idle tick, per call.
@@ -266,7 +317,7 @@ void RegisterAll() {
   Register("FirstOpen", large, plan.Opens(), [](benchmark::State& s) {
     FirstOpen(s, TheLogs().Ascii(s.range(0)), "open", platform::kCodePageUtf8);
   });
-  Register("WholeReload", large, plan.Opens(), WholeReload);
+  Register("WholeReload", large, plan.Opens(), [](benchmark::State& s) { WholeReload(s, false); });
   Register("FirstOpen/Utf8Japanese", large, plan.Opens(), [](benchmark::State& s) {
     FirstOpen(s, TheLogs().Japanese(s.range(0), false), "open-utf8", platform::kCodePageUtf8);
   });
@@ -287,6 +338,22 @@ void RegisterAll() {
   Register("Typing/Middle", large, plan.Keystrokes(),
            [](benchmark::State& s) { Typing(s, false); });
   Register("Typing/End", large, plan.Keystrokes(), [](benchmark::State& s) { Typing(s, true); });
+  // The targets again with a screen reader listening.
+  Register("ScreenReader/FirstOpen", large, plan.Opens(), [](benchmark::State& s) {
+    FirstOpen(s, TheLogs().Ascii(s.range(0)), "open", platform::kCodePageUtf8, true);
+  });
+  Register("ScreenReader/WholeReload", large, plan.Opens(),
+           [](benchmark::State& s) { WholeReload(s, true); });
+  Register("ScreenReader/Append/AlwaysTop", large, plan.Appends(),
+           [](benchmark::State& s) { Append(s, cpAlwaysTop, "append-top", true); });
+  Register("ScreenReader/Typing/Middle", large, plan.Keystrokes(),
+           [](benchmark::State& s) { Typing(s, false, true); });
+  Register("ScreenReader/Typing/End", large, plan.Keystrokes(),
+           [](benchmark::State& s) { Typing(s, true, true); });
+  const int rotations = plan.smoke ? 1 : 3;
+  Register("Rotated", plan.rotated, rotations, [](benchmark::State& s) { Rotated(s, false); });
+  Register("ScreenReader/Rotated", plan.rotated, rotations,
+           [](benchmark::State& s) { Rotated(s, true); });
   benchmark::RegisterBenchmark("IdleTick", IdleTick)
       ->Arg(0)
       ->Iterations(plan.smoke ? 3 : 30)

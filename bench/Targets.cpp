@@ -1,5 +1,6 @@
 // The targets of the log view's performance, each judged by a figure or a ratio of this run.
 #include <cstdio>
+#include <utility>
 
 #include "bench/Plan.h"
 #include "bench/Summary.h"
@@ -160,7 +161,25 @@ void AddTargets(Summary& summary, const Plan& plan, const OtherFigures& other) {
   judge.Frames("typing a character into " + large + ", caret at the end [<= 16 ms]", "type-end",
                plan.large);
 
+  // A screen reader listening costs at most half as much again.
+  const std::pair<const char*, const char*> listened[] = {
+      {"open", "first open of "},
+      {"whole", "whole reload of "},
+      {"append-top", "1 KB append (Always top) at "},
+      {"type-middle", "typing a character, caret mid-text, into "},
+      {"type-end", "typing a character, caret at the end, into "}};
+  for (const auto& [name, label] : listened) {
+    judge.Ratio(std::string("screen reader: ") + label + large + " vs without [<= 1.5x]",
+                std::string(name) + "-at", name, plan.large, "without", 1.5);
+  }
   const Samples& s = TheSamples();
+  const std::string rotated = SizeName(plan.rotated);
+  judge.Within("screen reader: " + rotated + " followed log rotated, to idle [<= 2 s]", "rotate-at",
+               plan.rotated, 2.0,
+               "without " + Duration(s.Median(Figure("rotate", plan.rotated))) +
+                   "; reloads of 10 MB growth " +
+                   Duration(s.Median(Figure("grow-at", plan.rotated))) + " (without " +
+                   Duration(s.Median(Figure("grow", plan.rotated))) + ")");
   summary.Add("idle tick: one FileAge", s.Has("idle@0") ? Duration(s.Median("idle@0")) : "", "",
               s.Has("idle@0") ? Verdict::kInfo : Verdict::kMissing);
 }

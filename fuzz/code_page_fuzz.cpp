@@ -1,6 +1,6 @@
 // Conversions at the Unicode boundary with arbitrary bytes under both code pages: they never
-// fail, UTF-8 that decodes cleanly comes back byte for byte, and converting a result again
-// changes nothing.
+// fail, counting units agrees with decoding, UTF-8 that decodes cleanly comes back byte for
+// byte, and converting a result again changes nothing.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::u16string wide = platform::AnsiToUtf16(bytes);
   FUZZ_CHECK(wide.size() <= bytes.size());
+  // Counting gives what decoding gives: screen-reader offsets rest on it.
+  FUZZ_CHECK(platform::Utf16Length(bytes) == wide.size());
   const std::string back = platform::Utf16ToAnsi(wide);
   FUZZ_CHECK(platform::Utf16ToAnsi(platform::AnsiToUtf16(back)) == back);
 

@@ -101,11 +101,39 @@ std::size_t Utf8CharacterLength(std::string_view text, std::size_t pos) {
   return length != 0 ? length : InvalidUtf8Length(text, pos);
 }
 
+// The length of the run of ASCII bytes at pos, checked a word at a time: logs are mostly
+// ASCII, and a byte loop would make decoding and counting cost several times the read.
+std::size_t AsciiRunAt(std::string_view text, std::size_t pos) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const std::size_t start = pos;
+  while (pos + 32 <= text.size()) {
+    std::uint64_t words[4];
+    std::memcpy(words, text.data() + pos, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) break;
+    pos += 32;
+  }
+  while (pos + 8 <= text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if ((word & kHighBits) != 0) break;
+    pos += 8;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos - start;
+}
+
 // Writes at most text.size() units.
 std::size_t Utf8ToUtf16(std::string_view text, char16_t* out) {
   char16_t* const start = out;
   std::size_t pos = 0;
   while (pos < text.size()) {
+    const std::size_t ascii = AsciiRunAt(text, pos);
+    for (std::size_t i = 0; i < ascii; ++i) {
+      out[i] = static_cast<char16_t>(static_cast<unsigned char>(text[pos + i]));
+    }
+    out += ascii;
+    pos += ascii;
+    if (pos == text.size()) break;
     const unsigned char b = static_cast<unsigned char>(text[pos]);
     if (b < 0x80) {
       *out++ = static_cast<char16_t>(b);
@@ -128,6 +156,27 @@ std::size_t Utf8ToUtf16(std::string_view text, char16_t* out) {
     }
   }
   return static_cast<std::size_t>(out - start);
+}
+
+// What Utf8ToUtf16 would write, counted without writing.
+std::size_t Utf8Utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t ascii = AsciiRunAt(text, pos);
+    units += ascii;
+    pos += ascii;
+    if (pos == text.size()) break;
+    char32_t codePoint = 0;
+    if (const std::size_t length = DecodeUtf8At(text, pos, codePoint); length != 0) {
+      units += codePoint >= 0x10000 ? 2 : 1;
+      pos += length;
+    } else {
+      ++units;
+      pos += InvalidUtf8Length(text, pos);
+    }
+  }
+  return units;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
@@ -372,6 +421,21 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
 
 std::size_t AnsiToUtf16(std::string_view ansi, char16_t* out) {
   return activeCodePage == kCodePageShiftJis ? ShiftJisToUtf16(ansi, out) : Utf8ToUtf16(ansi, out);
+}
+
+std::size_t Utf16Length(std::string_view ansi) {
+  if (activeCodePage != kCodePageShiftJis) return Utf8Utf16Length(ansi);
+  // ASCII bytes are one unit each in either code page; the rest is decoded, since whether a
+  // pair of bytes makes a character is iconv's to say.
+  const std::size_t ascii = AsciiRunAt(ansi, 0);
+  if (ascii == ansi.size()) return ascii;
+  // Lines are short: their units go to memory kept for the next line. A long one gets its
+  // own, so that the kept memory stays small.
+  constexpr std::size_t kKeptUnits = 64 * 1024;
+  thread_local std::u16string scratch(kKeptUnits, u'\0');
+  const std::string_view rest = ansi.substr(ascii);
+  if (rest.size() > kKeptUnits) return ascii + ShiftJisToUtf16(rest).size();
+  return ascii + ShiftJisToUtf16(rest, scratch.data());
 }
 
 void AnsiToUtf16WithOffsets(std::string_view ansi, std::u16string& out,

@@ -49,6 +49,9 @@ std::string Utf16ToAnsi(std::u16string_view text);
 // more UTF-16 units than bytes. Returns the number of units written.
 std::size_t AnsiToUtf16(std::string_view ansi, char16_t* out);
 
+// The number of units AnsiToUtf16 gives, without keeping them.
+std::size_t Utf16Length(std::string_view ansi);
+
 // AnsiToUtf16 that also tells, for every unit written, the offset of the byte its character
 // starts at; `offsets` ends with one more entry, ansi.size().
 void AnsiToUtf16WithOffsets(std::string_view ansi, std::u16string& out,

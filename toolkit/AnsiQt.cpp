@@ -5,11 +5,8 @@
 namespace toolkit {
 
 QString ToQString(std::string_view ansi) {
-  // Qt's own decoder is the fast path for UTF-8; with an explicit length it does not stop at a
-  // NUL and turns bytes that do not decode into U+FFFD, as the platform's decoder does.
-  if (platform::ActiveCodePage() == platform::kCodePageUtf8) {
-    return QString::fromUtf8(ansi.data(), static_cast<qsizetype>(ansi.size()));
-  }
+  // The platform's decoder in both code pages: what is painted, what offsets count and what a
+  // screen reader or an input method reads then agree on every byte that does not decode.
   // Decoded straight into the string's own memory: no character takes more units than bytes.
   QString text(static_cast<qsizetype>(ansi.size()), Qt::Uninitialized);
   const std::size_t units = platform::AnsiToUtf16(ansi, reinterpret_cast<char16_t*>(text.data()));

@@ -118,12 +118,12 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
 
 void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare) {
   KeepOutgoingText();
-  // A screen reader hears what went; nobody else needs a copy of it.
-  const bool announce = QAccessible::isActive();
-  std::string removed;
-  if (announce && receivedValid_) removed = store_.Copy(receivedSize_, store_.Size());
+  const std::size_t oldSize = store_.Size();
+  std::string removedHead;
+  if (receivedValid_) removedHead = RemovedHead(receivedSize_, oldSize);
   lastRewroteEnd_ = kept > 0 || (compare && endRewriteEnabled_ && TryKeepReceived(text));
-  const std::size_t changedFrom = lastRewroteEnd_ ? receivedSize_ : 0;
+  const std::size_t changedFrom =
+      !lastRewroteEnd_ ? 0 : (kept > 0 ? std::min(kept, receivedSize_) : receivedSize_);
   if (kept > 0) {
     try {
       store_.Splice(kept, text);
@@ -136,7 +136,7 @@ void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare)
     text.clear();
     spare_ = std::move(text);
   } else if (!lastRewroteEnd_) {
-    if (announce) removed = store_.Copy(0, store_.Size());
+    removedHead = RemovedHead(0, oldSize);
     ReplaceWhole(std::move(text));
   }
   receivedSize_ = store_.Size();
@@ -144,7 +144,7 @@ void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare)
   undo_.reset();
   typing_ = false;
   AfterTextChange(changedFrom);
-  NotifyTextChanged(changedFrom, removed, store_.Size() - changedFrom);
+  NotifyTextChanged(changedFrom, oldSize - changedFrom, store_.Size() - changedFrom, removedHead);
   PutCaretAndViewAtTopLeft();
 }
 
@@ -186,7 +186,9 @@ void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view by
     ThrowMemoCapacityError();
   }
   AfterTextChange(from);
-  NotifyTextChanged(from, removed, bytes.size());
+  // Heard before the undo step takes the removed bytes.
+  NotifyTextChanged(from, removed.size(), bytes.size(),
+                    QAccessible::isActive() ? removed.substr(0, kRemovedHeadBytes) : std::string());
   if (byUser) {
     receivedValid_ = false;
     const bool joins = typing_ && undo_ && removed.empty() && to == from &&
@@ -304,7 +306,8 @@ void TLogView::InsertText(std::string_view bytes) {
   const auto to = static_cast<std::size_t>(SelEnd());
   if (text.empty() && from == to) return;
   ChangeBytes(from, to, text, true);
-  caret_ = anchor_ = from + text.size();
+  // Under Shift-JIS the last byte inserted may pair with the byte behind it.
+  caret_ = anchor_ = ValidPosition(from + text.size());
   desiredX_.reset();
   EnsureCaretVisible();
   NotifyCaretMoved();
@@ -332,8 +335,8 @@ void TLogView::Undo() {
   undo_.reset();
   typing_ = false;
   ChangeBytes(step.position, step.position + step.insertedLength, step.removed, true);
-  anchor_ = step.position;
-  caret_ = step.position + step.removed.size();
+  anchor_ = ValidPosition(step.position);
+  caret_ = ValidPosition(step.position + step.removed.size());
   desiredX_.reset();
   EnsureCaretVisible();
   NotifyCaretMoved();
@@ -395,43 +398,24 @@ std::size_t TLogView::PreviousCharacter(std::size_t pos) const {
 
 // ---- Accessibility.
 
-void TLogView::NotifyTextChanged(std::size_t from, const std::string& removed,
-                                 std::size_t insertedLength) {
-  accessibleChangedFrom_ = std::min(accessibleChangedFrom_, from);
-  if (!QAccessible::isActive()) return;
-  auto* accessible = dynamic_cast<LogViewAccessible*>(QAccessible::queryAccessibleInterface(this));
-  if (accessible == nullptr) return;
-  const int offset = accessible->OffsetOf(from);
-  auto asShown = [](const std::string& bytes) {
-    QString text = ToQString(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-  };
-  if (!removed.empty()) {
-    QAccessibleTextRemoveEvent event(this, offset, asShown(removed));
-    QAccessible::updateAccessibility(&event);
-  }
-  if (insertedLength > 0) {
-    QAccessibleTextInsertEvent event(this, offset,
-                                     asShown(store_.Copy(from, from + insertedLength)));
-    QAccessible::updateAccessibility(&event);
-  }
+std::string TLogView::RemovedHead(std::size_t from, std::size_t to) const {
+  // Nobody but a screen reader needs a copy of what went.
+  if (!QAccessible::isActive()) return {};
+  return store_.Copy(from, std::min(to, from + kRemovedHeadBytes));
+}
+
+void TLogView::NotifyTextChanged(std::size_t from, std::size_t removed, std::size_t inserted,
+                                 const std::string& removedHead) {
+  // The accessible object listens from when it is made; a bridge that is on needs it now.
+  if (QAccessible::isActive()) QAccessible::queryAccessibleInterface(this);
+  Q_EMIT TextChanged(from, removed, inserted, removedHead);
 }
 
 void TLogView::NotifyCaretMoved() {
   updateMicroFocus();
   OfferSelection();
-  if (!QAccessible::isActive()) return;
-  auto* accessible = dynamic_cast<LogViewAccessible*>(QAccessible::queryAccessibleInterface(this));
-  if (accessible == nullptr) return;
-  QAccessibleTextCursorEvent cursor(this, accessible->OffsetOf(caret_));
-  QAccessible::updateAccessibility(&cursor);
-  if (HasSelection()) {
-    QAccessibleTextSelectionEvent selection(this, accessible->OffsetOf(std::min(caret_, anchor_)),
-                                            accessible->OffsetOf(std::max(caret_, anchor_)));
-    QAccessible::updateAccessibility(&selection);
-  }
+  if (QAccessible::isActive()) QAccessible::queryAccessibleInterface(this);
+  Q_EMIT CaretMoved();
 }
 
 }  // namespace toolkit

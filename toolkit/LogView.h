@@ -127,17 +127,18 @@ class TLogView : public QAbstractScrollArea {
   std::size_t StoredLineEndWithBreak(int line) const { return store_.LineEndWithBreak(line); }
   // The bytes of [from, to).
   std::string Bytes(std::size_t from, std::size_t to) const { return store_.Copy(from, to); }
+  // The same without a copy, or empty when the bytes are not in one piece.
+  std::string_view BytesInPlace(std::size_t from, std::size_t to) const {
+    return store_.View(from, to);
+  }
+  // The line that holds the byte position.
+  int StoredLineOf(std::size_t position) const { return store_.LineOf(position); }
   // Moves the caret; `extend` keeps the anchor where it is. Up and Down go on from its column.
   void MoveCaret(std::size_t position, bool extend);
   // The rectangle of the caret, and of a caret at the position, in viewport coordinates.
   QRect CaretRect() const;
   QRect RectAt(std::size_t position) const;
 
-  // The first byte position changed since the last call, for accessibility to recount from.
-  static constexpr std::size_t kNothingChanged = static_cast<std::size_t>(-1);
-  std::size_t TakeAccessibleChangedFrom() const {
-    return std::exchange(accessibleChangedFrom_, kNothingChanged);
-  }
   // The byte position under a viewport point.
   std::size_t PositionAt(QPoint point) const;
 
@@ -147,6 +148,19 @@ class TLogView : public QAbstractScrollArea {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+  // How much of what a change removed is handed to listeners: a screen reader hears a change
+  // by its place and its first characters, never megabytes.
+  static constexpr std::size_t kRemovedHeadBytes = 16 * 1024;
+
+ Q_SIGNALS:
+  // The text changed: `removed` bytes at `from` gave way to `inserted` bytes. While an assistive
+  // technology is active, `removedHead` holds the first of the removed bytes (at most
+  // kRemovedHeadBytes); otherwise it is empty.
+  void TextChanged(std::size_t from, std::size_t removed, std::size_t inserted,
+                   const std::string& removedHead);
+  // The caret or the selection moved.
+  void CaretMoved();
 
  protected:
   bool event(QEvent* event) override;
@@ -226,7 +240,10 @@ class TLogView : public QAbstractScrollArea {
 
   // Accessibility and input methods.
   void NotifyCaretMoved();
-  void NotifyTextChanged(std::size_t from, const std::string& removed, std::size_t insertedLength);
+  void NotifyTextChanged(std::size_t from, std::size_t removed, std::size_t inserted,
+                         const std::string& removedHead);
+  // The first bytes of [from, to) when a screen reader may hear of them.
+  std::string RemovedHead(std::size_t from, std::size_t to) const;
 
   TextStore store_;
   std::unique_ptr<LineLayouts> layouts_;
@@ -246,7 +263,6 @@ class TLogView : public QAbstractScrollArea {
   // Consecutive typing at the end of the last edit joins it in one undo step.
   bool typing_ = false;
 
-  mutable std::size_t accessibleChangedFrom_ = 0;
   // The entries this view put on the clipboard and as the primary selection, while they live.
   QPointer<DeferredTextMimeData> clipboardEntry_;
   QPointer<DeferredTextMimeData> selectionEntry_;

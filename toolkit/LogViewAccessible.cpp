@@ -20,14 +20,43 @@ QAccessibleInterface* CreateFor(const QString&, QObject* object) {
   return nullptr;
 }
 
-int UnitsOf(const std::string& bytes) {
-  return static_cast<int>(platform::AnsiToUtf16(bytes).size());
+int Clamped(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
+}
+
+// Bytes as a screen reader gets them, in one pass: every break (CR LF, CR or LF) one "\n", at
+// most `most` units, a surrogate pair never cut.
+QString Shown(std::string_view bytes, int most) {
+  QString text;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= bytes.size() && text.size() < most; ++i) {
+    if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
+    text += ToQString(bytes.substr(start, i - start));
+    if (i == bytes.size()) break;
+    text += u'\n';
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (text.size() > most) text.truncate(text.at(most - 1).isHighSurrogate() ? most - 1 : most);
+  return text;
 }
 
 }  // namespace
 
 LogViewAccessible::LogViewAccessible(TLogView* view)
-    : QAccessibleWidget(view, QAccessible::EditableText) {}
+    : QAccessibleWidget(view, QAccessible::EditableText) {
+  changed_ = QObject::connect(view, &TLogView::TextChanged,
+                              [this](std::size_t from, std::size_t removed, std::size_t inserted,
+                                     const std::string& removedHead) {
+                                OnTextChanged(from, removed, inserted, removedHead);
+                              });
+  caretMoved_ = QObject::connect(view, &TLogView::CaretMoved, [this] { OnCaretMoved(); });
+}
+
+LogViewAccessible::~LogViewAccessible() {
+  QObject::disconnect(changed_);
+  QObject::disconnect(caretMoved_);
+}
 
 void LogViewAccessible::Install() {
   static const bool installed = [] {
@@ -65,85 +94,163 @@ QString LogViewAccessible::text(QAccessible::Text type) const {
   return QAccessibleWidget::text(type);
 }
 
-void LogViewAccessible::Refresh() const {
+// ---- Units of the lines.
+
+std::uint32_t LogViewAccessible::WidthOf(int line) const {
   const TLogView* view = View();
-  const std::size_t changed = view->TakeAccessibleChangedFrom();
-  const auto lines = static_cast<std::size_t>(view->StoredLineCount());
-  if (changed == TLogView::kNothingChanged && unitsBefore_.size() == lines) return;
-  // Lines up to the one that holds the first change keep the units in front of them.
-  std::size_t keep = 0;
-  if (changed != TLogView::kNothingChanged) {
-    keep = std::min(static_cast<std::size_t>(view->LineFromChar(static_cast<int>(changed))) + 1,
-                    unitsBefore_.size());
-  }
-  // The line that holds the change is counted again, from the units in front of it.
-  std::int64_t running = 0;
-  if (keep > 0) {
-    --keep;
-    running = unitsBefore_[keep];
-  }
-  unitsBefore_.resize(keep);
-  for (std::size_t line = keep; line < lines; ++line) {
-    unitsBefore_.push_back(running);
-    const int index = static_cast<int>(line);
-    running += UnitsOf(view->Bytes(view->StoredLineStart(index), view->StoredLineEnd(index)));
-    if (line + 1 < lines) ++running;
-  }
-  totalUnits_ = running;
+  const std::size_t start = view->StoredLineStart(line);
+  const std::size_t end = view->StoredLineEnd(line);
+  std::string_view bytes = view->BytesInPlace(start, end);
+  if (bytes.size() == end - start)
+    return static_cast<std::uint32_t>(platform::Utf16Length(bytes) + 1);
+  return static_cast<std::uint32_t>(platform::Utf16Length(view->Bytes(start, end)) + 1);
 }
 
-int LogViewAccessible::LineOfOffset(int offset) const {
-  Refresh();
-  const auto it =
-      std::upper_bound(unitsBefore_.begin(), unitsBefore_.end(), static_cast<std::int64_t>(offset));
-  return std::max(0, static_cast<int>(it - unitsBefore_.begin()) - 1);
+std::vector<std::uint32_t> LogViewAccessible::WidthsOf(int first, int end) const {
+  std::vector<std::uint32_t> widths;
+  widths.reserve(static_cast<std::size_t>(std::max(end - first, 0)));
+  for (int line = first; line < end; ++line) widths.push_back(WidthOf(line));
+  return widths;
+}
+
+const LineUnits& LogViewAccessible::Units() const {
+  if (!units_) {
+    units_.emplace();
+    units_->Assign(WidthsOf(0, View()->StoredLineCount()));
+  }
+  return *units_;
+}
+
+std::u16string LogViewAccessible::LineUnitsOf(int line) const {
+  const TLogView* view = View();
+  return platform::AnsiToUtf16(view->Bytes(view->StoredLineStart(line), view->StoredLineEnd(line)));
+}
+
+std::size_t LogViewAccessible::SettledFrom(std::size_t position) const {
+  // Under Shift-JIS the bytes behind a change may pair anew up to the first byte that can be no
+  // lead byte, and a break there may have come or gone.
+  if (platform::ActiveCodePage() != platform::kCodePageShiftJis) return position;
+  const TLogView* view = View();
+  const std::size_t size = view->StoredSize();
+  while (position < size) {
+    const std::string bytes = view->Bytes(position, std::min(size, position + 64));
+    for (const char byte : bytes) {
+      ++position;
+      if (!platform::IsLeadByte(static_cast<unsigned char>(byte))) return position;
+    }
+  }
+  return size;
+}
+
+void LogViewAccessible::OnTextChanged(std::size_t from, std::size_t removed, std::size_t inserted,
+                                      const std::string& removedHead) {
+  if (!QAccessible::isActive()) {
+    units_.reset();
+    return;
+  }
+  TLogView* view = View();
+  if (units_) {
+    // Lines in front of the line before the change and lines that start behind it are as they
+    // were; the lines between are counted again.
+    const int oldLines = units_->Lines();
+    const int newLines = view->StoredLineCount();
+    const int first = view->StoredLineOf(from > 0 ? from - 1 : 0);
+    const int behind = newLines - 1 - view->StoredLineOf(SettledFrom(from + inserted));
+    const int oldEnd = oldLines - behind;
+    const int newEnd = newLines - behind;
+    if (first > oldEnd || first > newEnd || oldLines == 0) {
+      units_.reset();
+    } else {
+      const std::vector<std::uint32_t> widths = WidthsOf(first, newEnd);
+      units_->Replace(first, oldEnd - first, widths.data(), newEnd - first);
+      // Counted afresh when asked, should the kept lines ever miss a change.
+      if (units_->Lines() != newLines) units_.reset();
+    }
+  }
+  const int offset = OffsetOf(from);
+  if (removed > 0) {
+    QAccessibleTextRemoveEvent event(view, offset, Shown(removedHead, kAnnouncedUnits));
+    QAccessible::updateAccessibility(&event);
+  }
+  if (inserted > 0) {
+    const std::size_t head = std::min(inserted, TLogView::kRemovedHeadBytes);
+    QAccessibleTextInsertEvent event(view, offset,
+                                     Shown(view->Bytes(from, from + head), kAnnouncedUnits));
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void LogViewAccessible::OnCaretMoved() {
+  if (!QAccessible::isActive()) return;
+  TLogView* view = View();
+  const auto caret = static_cast<std::size_t>(view->CaretPosition());
+  const auto anchor = static_cast<std::size_t>(view->AnchorPosition());
+  QAccessibleTextCursorEvent cursor(view, OffsetOf(caret));
+  QAccessible::updateAccessibility(&cursor);
+  if (caret != anchor) {
+    QAccessibleTextSelectionEvent selection(view, OffsetOf(std::min(caret, anchor)),
+                                            OffsetOf(std::max(caret, anchor)));
+    QAccessible::updateAccessibility(&selection);
+  }
 }
 
 int LogViewAccessible::OffsetOf(std::size_t position) const {
-  Refresh();
   const TLogView* view = View();
-  const int line = view->LineFromChar(static_cast<int>(position));
+  const LineUnits& units = Units();
+  position = std::min(position, view->StoredSize());
+  const int line = view->StoredLineOf(position);
   const std::size_t start = view->StoredLineStart(line);
   const std::size_t end = std::min(position, view->StoredLineEnd(line));
-  const std::int64_t offset =
-      unitsBefore_[static_cast<std::size_t>(line)] + UnitsOf(view->Bytes(start, end));
-  return static_cast<int>(std::min<std::int64_t>(offset, std::numeric_limits<int>::max()));
+  return Clamped(units.Before(line) +
+                 static_cast<std::int64_t>(platform::Utf16Length(view->Bytes(start, end))));
 }
 
 std::size_t LogViewAccessible::PositionOf(int offset) const {
   const TLogView* view = View();
-  const int line = LineOfOffset(std::max(offset, 0));
-  const int local = offset - static_cast<int>(unitsBefore_[static_cast<std::size_t>(line)]);
+  const LineUnits& units = Units();
+  const int line = units.LineAt(std::max(offset, 0));
+  const std::int64_t local = std::max<std::int64_t>(offset - units.Before(line), 0);
   const std::size_t start = view->StoredLineStart(line);
   const std::string bytes = view->Bytes(start, view->StoredLineEnd(line));
-  std::u16string units;
+  std::u16string decoded;
   std::vector<std::uint32_t> offsets;
-  platform::AnsiToUtf16WithOffsets(bytes, units, offsets);
-  const std::size_t unit =
-      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(local, 0)), 0, offsets.size() - 1);
+  platform::AnsiToUtf16WithOffsets(bytes, decoded, offsets);
+  const auto unit = static_cast<std::size_t>(
+      std::min<std::int64_t>(local, static_cast<std::int64_t>(offsets.size()) - 1));
   return start + offsets[unit];
 }
 
 // ---- Text.
 
 int LogViewAccessible::characterCount() const {
-  Refresh();
-  return static_cast<int>(std::min<std::int64_t>(totalUnits_, std::numeric_limits<int>::max()));
+  // Every line but the last has its break in its width.
+  return Clamped(Units().Total() - 1);
 }
 
 QString LogViewAccessible::text(int startOffset, int endOffset) const {
   const int count = characterCount();
   startOffset = std::clamp(startOffset, 0, count);
   endOffset = std::clamp(endOffset, startOffset, count);
-  if (startOffset == endOffset) return QString();
-  const TLogView* view = View();
-  const std::string bytes = view->Bytes(PositionOf(startOffset), PositionOf(endOffset));
-  QString text = ToQString(bytes);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(u'\r', u'\n');
-  // An offset that falls on a line break's unit reads it as "\n".
-  if (text.size() < endOffset - startOffset)
-    text += QString(endOffset - startOffset - text.size(), u'\n');
+  const LineUnits& units = Units();
+  QString text;
+  text.reserve(endOffset - startOffset);
+  // Line by line, each break one "\n".
+  int line = units.LineAt(startOffset);
+  std::int64_t lineStart = units.Before(line);
+  for (std::int64_t at = startOffset; at < endOffset; ++line) {
+    const std::int64_t width = units.Width(line);
+    const std::int64_t content = width - 1;
+    const std::int64_t from = at - lineStart;
+    const std::int64_t to = std::min<std::int64_t>(endOffset - lineStart, content);
+    if (from < to) {
+      const std::u16string decoded = LineUnitsOf(line);
+      text +=
+          QStringView(decoded).mid(static_cast<qsizetype>(from), static_cast<qsizetype>(to - from));
+    }
+    if (endOffset - lineStart > content) text += u'\n';
+    lineStart += width;
+    at = lineStart;
+  }
   return text;
 }
 
@@ -158,11 +265,10 @@ QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTyp
     return text(0, count);
   }
   if (offset == count && offset > 0) offset = count - 1;
-  const int line = LineOfOffset(offset);
-  const int lineStart = static_cast<int>(unitsBefore_[static_cast<std::size_t>(line)]);
-  const int lineEnd = line + 1 < static_cast<int>(unitsBefore_.size())
-                          ? static_cast<int>(unitsBefore_[static_cast<std::size_t>(line) + 1])
-                          : count;
+  const LineUnits& units = Units();
+  const int line = units.LineAt(offset);
+  const int lineStart = Clamped(units.Before(line));
+  const int lineEnd = std::min(Clamped(units.Before(line + 1)), count);
   if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {
     *startOffset = lineStart;
     *endOffset = lineEnd;

@@ -1,22 +1,34 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <QMetaObject>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "toolkit/core/LineUnits.h"
 
 namespace toolkit {
 
 class TLogView;
 
 // The log view as a screen reader sees it: a multi-line editable text. Offsets count UTF-16
-// units over the whole text, each line break as one "\n". Lines are decoded only when asked
-// for; the count of units before each line is kept and refreshed from the first changed line.
+// units over the whole text, each line break as one "\n". The units of every line are kept
+// while an assistive technology is active, counted in full the first time they are needed and
+// then only for the lines a change touches; lines are decoded only when read.
 class LogViewAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
  public:
   explicit LogViewAccessible(TLogView* view);
+  ~LogViewAccessible() override;
+  LogViewAccessible(const LogViewAccessible&) = delete;
+  LogViewAccessible& operator=(const LogViewAccessible&) = delete;
+
+  // The most units of removed or inserted text an announcement carries.
+  static constexpr int kAnnouncedUnits = 4096;
 
   // Makes Qt's accessibility use this class for every log view.
   static void Install();
@@ -57,13 +69,25 @@ class LogViewAccessible : public QAccessibleWidget,
 
  private:
   TLogView* View() const;
-  // Brings the units before each line up to date.
-  void Refresh() const;
-  int LineOfOffset(int offset) const;
+  // Where the lines behind a change are sure to be as they were, from `position` (the end of
+  // the inserted bytes) on.
+  std::size_t SettledFrom(std::size_t position) const;
+  // The view's change, applied to the kept units and announced.
+  void OnTextChanged(std::size_t from, std::size_t removed, std::size_t inserted,
+                     const std::string& removedHead);
+  void OnCaretMoved();
+  // The units of every line, counted now if they are not kept.
+  const LineUnits& Units() const;
+  // A line's units with its break.
+  std::uint32_t WidthOf(int line) const;
+  std::vector<std::uint32_t> WidthsOf(int first, int end) const;
+  // The units of a line as decoded.
+  std::u16string LineUnitsOf(int line) const;
 
-  // unitsBefore_[i]: the units of the text in front of line i.
-  mutable std::vector<std::int64_t> unitsBefore_;
-  mutable std::int64_t totalUnits_ = 0;
+  // Kept while an assistive technology is active; dropped at the first change after it stops.
+  mutable std::optional<LineUnits> units_;
+  QMetaObject::Connection changed_;
+  QMetaObject::Connection caretMoved_;
 };
 
 }  // namespace toolkit

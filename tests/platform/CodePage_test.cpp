@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -113,6 +115,38 @@ TEST(CodePage, DecodingTellsWhereEachUnitsCharacterStarts) {
     EXPECT_EQ(units, c.units) << testing::PrintToString(c.bytes);
     EXPECT_EQ(offsets, c.offsets) << testing::PrintToString(c.bytes);
   }
+}
+
+// Counting units must give what decoding gives, or offsets of a screen reader drift from the
+// text it reads. Random byte strings from the bytes that matter: ASCII runs long enough for the
+// word-at-a-time path, breaks, UTF-8 leads and continuations, Shift-JIS leads and trails.
+TEST(CodePage, CountingUnitsAgreesWithDecoding) {
+  const std::string pieces[] = {"abcdefghij",   "\r\n",     "\n",       "x",
+                                "\xE3\x81\x82", "\xE3\x83", "\x83",     "\xF0\x9F\x98\x80",
+                                "\xC3",         "\x88\x9F", "\x81\x0A", "\xFF",
+                                "\xED\xA0\x80", "\x80",     "\x82"};
+  std::vector<unsigned> seeds = {1, 2, 3};
+  seeds.push_back(std::random_device{}());
+  for (const unsigned seed : seeds) {
+    std::printf("CountingUnitsAgreesWithDecoding seed %u\n", seed);
+    std::mt19937 random(seed);
+    for (int i = 0; i < 400; ++i) {
+      std::string bytes;
+      const int count = static_cast<int>(random() % 40);
+      for (int j = 0; j < count; ++j) bytes += pieces[random() % std::size(pieces)];
+      for (const unsigned page : {kCodePageUtf8, kCodePageShiftJis}) {
+        ScopedCodePage scoped(page);
+        ASSERT_EQ(platform::Utf16Length(bytes), platform::AnsiToUtf16(bytes).size())
+            << "seed " << seed << " page " << page << " " << testing::PrintToString(bytes);
+      }
+    }
+  }
+  // A Shift-JIS line longer than the memory kept for counting.
+  ScopedCodePage sjis(kCodePageShiftJis);
+  std::string japanese;
+  for (int i = 0; i < 50000; ++i) japanese += "\x88\x9F";
+  EXPECT_EQ(platform::Utf16Length(japanese), 50000u);
+  EXPECT_EQ(platform::Utf16Length("a" + japanese), 50001u);
 }
 
 TEST(CodePage, ShiftJisRoundTripsJapaneseText) {

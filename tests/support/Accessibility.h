@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/LogView.h"
+
 namespace testing_support {
 
 // A caption as it is drawn: "&" marks the access key and "&&" draws one "&".
@@ -42,7 +44,8 @@ inline QString ShownText(QWidget* widget) {
   return {};
 }
 
-// What a screen reader reads of the control: its accessible name, and for a text view its text.
+// What a screen reader reads of the control: its accessible name, and for a text view (an edit
+// control or the log view) its text, through its accessible text interface.
 inline QString ReadAloud(QWidget* widget) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
   if (accessible == nullptr) return {};
@@ -51,6 +54,13 @@ inline QString ReadAloud(QWidget* widget) {
     return text->text(0, text->characterCount()).replace(QChar::ParagraphSeparator, u'\n');
   }
   return accessible->text(QAccessible::Name);
+}
+
+// The lines a log view paints, joined by "\n".
+inline QString PaintedLines(const toolkit::TLogView& view) {
+  QStringList lines;
+  for (int line = 0; line < view.StoredLineCount(); ++line) lines << view.LineText(line);
+  return lines.join(u'\n');
 }
 
 // Every control of the form whose shown text a screen reader does not read as it is shown,
@@ -66,6 +76,8 @@ inline std::vector<std::string> UnreadableControls(QWidget* form) {
       shown = form->windowTitle();
     } else if (auto* view = qobject_cast<QPlainTextEdit*>(widget)) {
       shown = view->toPlainText();
+    } else if (auto* log = qobject_cast<toolkit::TLogView*>(widget)) {
+      shown = PaintedLines(*log);
     } else {
       shown = ShownText(widget);
     }

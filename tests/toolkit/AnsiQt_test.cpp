@@ -17,6 +17,12 @@ TEST(AnsiQt, Utf8KeepsNulsAndReplacesInvalidBytes) {
   EXPECT_EQ(ToAnsi(Utf8("日本語")), "日本語");
 }
 
+// A cut sequence is one U+FFFD, as the view's offsets count it, not one per byte.
+TEST(AnsiQt, Utf8CutSequenceIsOneReplacementCharacter) {
+  EXPECT_EQ(ToQString("ab\xE3\x83\r\ncd"), QString::fromUtf16(u"ab\uFFFD\r\ncd"));
+  EXPECT_EQ(ToQString("\xF0\x9F\x98z"), QString::fromUtf16(u"\uFFFDz"));
+}
+
 TEST(AnsiQt, ShiftJisRoundTripAndUnmappableCharacters) {
   testing_support::ScopedCodePage shiftJis(platform::kCodePageShiftJis);
   const std::string test = "\x83\x65\x83\x58\x83\x67";  // "テスト"

@@ -45,6 +45,12 @@ class TextStore {
   }
   // A copy of [from, to).
   std::string Copy(std::size_t from, std::size_t to) const;
+  // [from, to) in place, when it does not straddle the gap (else empty): reading without a copy.
+  std::string_view View(std::size_t from, std::size_t to) const noexcept {
+    if (to <= gapStart_) return std::string_view(buffer_.data() + from, to - from);
+    if (from >= gapStart_) return std::string_view(buffer_.data() + from + gapLength_, to - from);
+    return {};
+  }
   // The whole text in one piece; moves the gap to the end.
   std::string_view Contiguous();
 
