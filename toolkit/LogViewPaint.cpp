@@ -109,12 +109,13 @@ std::size_t TLogView::PositionAt(QPoint point) const {
 void TLogView::EnsureCaretVisible() {
   const int line = store_.LineOf(caret_);
   QScrollBar* vertical = verticalScrollBar();
-  // A caret on the last line in sight may stand in the bottom margin.
+  // A caret on the last line in sight may stand in the bottom margin; on the text's last line
+  // the view goes to the end of its range, which shows that line whole.
   const int page = std::max(1, viewport()->height() / LineHeight());
   if (line < vertical->value()) {
     vertical->setValue(line);
   } else if (line >= vertical->value() + page) {
-    vertical->setValue(line - page + 1);
+    vertical->setValue(line == store_.LineCount() - 1 ? vertical->maximum() : line - page + 1);
   }
   const std::int64_t x = CaretX();
   const int visible = std::max(1, viewport()->width() - 2 * kMargin);

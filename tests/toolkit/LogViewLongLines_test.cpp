@@ -293,5 +293,19 @@ TEST(LogViewLongLines, InputMethodLaysOutOnlyTheCaretLineAgain) {
   EXPECT_EQ(view.Layouts().PieceAt(2, 0).get(), other.get());
 }
 
+// A caret put behind the last line scrolls the view to the end of its range, as the follow
+// rules' Always top and Always bottom leave it.
+TEST(LogViewScrolling, CaretAtTheEndScrollsToTheEndOfTheRange) {
+  for (const int height : {240, 241, 250, 255, 300}) {
+    ShownView shown;
+    TLogView& view = shown.view;
+    view.resize(420, height);
+    QApplication::processEvents();
+    view.SetText(Repeat("log line\r\n", 200));
+    view.AppendLine("[ EOF ]");
+    EXPECT_EQ(view.FirstVisibleLine(), view.verticalScrollBar()->maximum()) << height;
+  }
+}
+
 }  // namespace
 }  // namespace toolkit
