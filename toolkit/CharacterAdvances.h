@@ -19,6 +19,8 @@ class CharacterAdvances {
   // The first tab stop behind x, x counted from the line's start.
   std::int64_t NextTabStop(std::int64_t x) const { return (x / tabStop_ + 1) * tabStop_; }
   std::int64_t TabStop() const { return tabStop_; }
+  // The advances of the ASCII characters, for passes that look them up byte by byte.
+  const std::int64_t* Ascii() const { return ascii_; }
 
  private:
   std::int64_t Measure(char32_t character) const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "platform/CodePage.h"
 #include "toolkit/CharacterAdvances.h"

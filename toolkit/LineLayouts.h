@@ -28,7 +28,7 @@ class LineLayouts {
  public:
   // A piece of this size lays out in a small part of a millisecond, so a screenful of long
   // lines costs a frame no more than one of short lines.
-  static constexpr std::size_t kPieceBytes = 512;
+  static constexpr std::size_t kPieceBytes = 256;
 
   struct Piece {
     std::size_t from = 0;  // bytes of the piece in the store

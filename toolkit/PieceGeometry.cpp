@@ -35,9 +35,28 @@ char32_t AsLaidOut(char32_t c) {
 class Pass {
  public:
   Pass(CharacterAdvances& advances, std::size_t pieceBytes, PieceGeometry& geometry)
-      : advances_(advances), pieceBytes_(pieceBytes), geometry_(geometry) {
+      : advances_(advances),
+        ascii_(advances.Ascii()),
+        pieceBytes_(pieceBytes),
+        geometry_(geometry) {
     geometry_.starts.push_back(0);
     geometry_.xs.push_back(0);
+  }
+
+  // The ASCII bytes from bytes[i] on, the first of them at `offset` from the line's start;
+  // returns where they end. The common case of a log line, so it keeps to a tight loop.
+  std::size_t AsciiRun(const std::string& bytes, std::size_t i, std::size_t offset) {
+    for (; i < bytes.size(); ++i, ++offset) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte >= 0x80) break;
+      if (offset - pieceStart_ >= pieceBytes_ || byte == u'\t' || previous_ == kZeroWidthJoiner) {
+        Character(offset, byte);
+        continue;
+      }
+      x_ += ascii_[byte];
+      previous_ = byte;
+    }
+    return i;
   }
 
   // A character at `offset` bytes from the line's start.
@@ -56,6 +75,7 @@ class Pass {
 
  private:
   CharacterAdvances& advances_;
+  const std::int64_t* ascii_;
   std::size_t pieceBytes_;
   PieceGeometry& geometry_;
   std::size_t pieceStart_ = 0;
@@ -105,10 +125,8 @@ PieceGeometry MeasurePieces(const TextStore& store, std::size_t from, std::size_
       i = DecodeRun(bytes, 0, bytes.size(), lastChunk, base, pass, units, offsets);
     } else {
       while (i < bytes.size()) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte < 0x80) {
-          pass.Character(base + i, byte);
-          ++i;
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+          i = pass.AsciiRun(bytes, i, base + i);
           continue;
         }
         // Under UTF-8 an ASCII byte always starts a character, so a run of others decodes

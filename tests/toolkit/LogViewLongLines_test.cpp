@@ -211,7 +211,8 @@ TEST(LogViewLongLines, WordsStayWholeAcrossPieceBorders) {
     view.SetSel(at(border), at(border));
     const QRect rect = view.RectAt(border);
     ASSERT_TRUE(view.viewport()->rect().contains(rect.center())) << rect.left();
-    DoubleClick(view, QPoint(rect.left() + 2, rect.center().y()));
+    const int next = view.RectAt(border + 1).left();
+    DoubleClick(view, QPoint(rect.left() + (next - rect.left()) / 4, rect.center().y()));
     EXPECT_EQ(view.SelectedText(), text.substr(start, end - start));
     ++checked;
   }
