@@ -10,6 +10,7 @@ Plan Plan::Make(bool smoke, bool big) {
     plan.large = 2 * kMegabyte;
     plan.small = kMegabyte / 2;
     plan.singleLine = kMegabyte;
+    plan.lineLengths = {100, 2000, 8000, 100 * 1000};
   }
   return plan;
 }
