@@ -58,12 +58,36 @@ void LineLayouts::SetFont(const QFont& font) {
 void LineLayouts::ClearFrom(int line) {
   pieces_.erase(pieces_.lower_bound({line, 0}), pieces_.end());
   geometries_.erase(geometries_.lower_bound(line), geometries_.end());
+  known_.erase(known_.lower_bound(line), known_.end());
   widths_.erase(widths_.lower_bound(line), widths_.end());
+}
+
+void LineLayouts::ClearFrom(int line, std::size_t position) {
+  const auto found = geometries_.find(line);
+  std::shared_ptr<const PieceGeometry> before =
+      found != geometries_.end() ? found->second : nullptr;
+  PieceGeometry known;
+  const auto seen = known_.find(line);
+  if (!before && seen != known_.end()) known = std::move(seen->second);
+  ClearFrom(line);
+  if (before) {
+    known.starts = before->starts;
+    known.xs.assign(before->xs.begin(), before->xs.begin() + before->Count());
+  }
+  // The piece that holds the byte before the change is measured again, with all behind it.
+  const std::size_t offset = position - store_.LineStart(line);
+  const auto keep = static_cast<std::size_t>(
+      std::lower_bound(known.starts.begin(), known.starts.end(), offset) - known.starts.begin());
+  if (keep <= 1) return;
+  known.starts.resize(keep);
+  known.xs.resize(keep);
+  known_.emplace(line, std::move(known));
 }
 
 void LineLayouts::ClearLine(int line) {
   pieces_.erase(pieces_.lower_bound({line, 0}), pieces_.lower_bound({line + 1, 0}));
   geometries_.erase(line);
+  known_.erase(line);
   widths_.erase(line);
 }
 
@@ -90,8 +114,14 @@ std::shared_ptr<const PieceGeometry> LineLayouts::GeometryOf(int line) const {
   const auto found = geometries_.find(line);
   if (found != geometries_.end()) return found->second;
   TrimKept(geometries_, kMostGeometries);
+  PieceGeometry known;
+  if (const auto seen = known_.find(line); seen != known_.end()) {
+    known = std::move(seen->second);
+    known_.erase(seen);
+  }
   auto geometry = std::make_shared<const PieceGeometry>(
-      MeasurePieces(store_, store_.LineStart(line), store_.LineEnd(line), *advances_, kPieceBytes));
+      MeasurePieces(store_, store_.LineStart(line), store_.LineEnd(line), *advances_, kPieceBytes,
+                    std::move(known)));
   NoteWidth(line, geometry->Width());
   geometries_.emplace(line, geometry);
   return geometry;

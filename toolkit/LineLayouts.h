@@ -56,6 +56,9 @@ class LineLayouts {
   const QFont& Font() const { return font_; }
   // The lines from `line` on are dropped: the text changed there.
   void ClearFrom(int line);
+  // The same for a change at `position` of the line: the pieces of a long line that end well
+  // before it keep their place, and the line is measured again from there.
+  void ClearFrom(int line, std::size_t position);
   // One line is dropped, kept widths included.
   void ClearLine(int line);
   // The line whose layouts outlive the trimming of the kept ones: the caret's.
@@ -103,6 +106,8 @@ class LineLayouts {
   mutable int keptLine_ = -1;
   mutable std::map<std::pair<int, int>, PiecePtr> pieces_;
   mutable std::map<int, std::shared_ptr<const PieceGeometry>> geometries_;
+  // The first pieces of a changed line, for its next measure to go on from.
+  mutable std::map<int, PieceGeometry> known_;
   // Measured widths in 1/64 pixel, by line, only those that no line before is as wide as: the
   // widest is the last, and dropping the lines from one on leaves the widest of the rest.
   mutable std::map<int, std::int64_t> widths_;

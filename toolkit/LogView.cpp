@@ -189,9 +189,10 @@ void TLogView::AfterTextChange(std::size_t changedFrom) {
   // line before it goes too, in case the change met its break, unless that break ends in LF,
   // which nothing joins.
   const bool afterLf = changedFrom > 0 && store_.At(changedFrom - 1) == '\n';
-  layouts_->ClearFrom(changedFrom == 0 ? 0
-                      : afterLf        ? store_.LineOf(changedFrom)
-                                       : store_.LineOf(changedFrom - 1));
+  const int line = changedFrom == 0 ? 0
+                   : afterLf        ? store_.LineOf(changedFrom)
+                                    : store_.LineOf(changedFrom - 1);
+  layouts_->ClearFrom(line, changedFrom);
   UpdateScrollBars();
   viewport()->update();
 }

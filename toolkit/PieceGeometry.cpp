@@ -3,6 +3,7 @@
 #include <QChar>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "toolkit/CharacterAdvances.h"
@@ -39,9 +40,15 @@ class Pass {
         ascii_(advances.Ascii()),
         pieceBytes_(pieceBytes),
         geometry_(geometry) {
-    geometry_.starts.push_back(0);
-    geometry_.xs.push_back(0);
+    if (geometry_.starts.empty()) {
+      geometry_.starts.push_back(0);
+      geometry_.xs.push_back(0);
+    }
+    pieceStart_ = geometry_.starts.back();
+    x_ = geometry_.xs.back();
   }
+
+  std::size_t PieceStart() const { return pieceStart_; }
 
   // The ASCII bytes from bytes[i] on, the first of them at `offset` from the line's start;
   // returns where they end. The common case of a log line, so it keeps to a tight loop.
@@ -106,14 +113,16 @@ std::size_t DecodeRun(const std::string& bytes, std::size_t begin, std::size_t e
 }  // namespace
 
 PieceGeometry MeasurePieces(const TextStore& store, std::size_t from, std::size_t to,
-                            CharacterAdvances& advances, std::size_t pieceBytes) {
-  PieceGeometry geometry;
+                            CharacterAdvances& advances, std::size_t pieceBytes,
+                            PieceGeometry known) {
+  PieceGeometry geometry = std::move(known);
   Pass pass(advances, pieceBytes, geometry);
   const bool utf8 = platform::ActiveCodePage() == platform::kCodePageUtf8;
   std::string bytes;
   std::u16string units;
   std::vector<std::uint32_t> offsets;
-  std::size_t pos = from;
+  // A known piece starts on a character that nothing before it joins; the pass goes on there.
+  std::size_t pos = from + pass.PieceStart();
   while (pos < to) {
     const std::size_t chunkEnd = std::min(to, pos + kChunkBytes);
     const bool lastChunk = chunkEnd == to;

@@ -23,8 +23,11 @@ struct PieceGeometry {
 
 // One pass over the bytes [from, to) of a line, decoded forward from its start, so that every
 // piece starts on a character; never on a mark or another character that joins the one before,
-// unless such characters run on for several pieces.
+// unless such characters run on for several pieces. `known` holds the first pieces of the line
+// when its bytes before the start of its last piece have not changed: the pass goes on from
+// there.
 PieceGeometry MeasurePieces(const TextStore& store, std::size_t from, std::size_t to,
-                            CharacterAdvances& advances, std::size_t pieceBytes);
+                            CharacterAdvances& advances, std::size_t pieceBytes,
+                            PieceGeometry known = {});
 
 }  // namespace toolkit

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,44 @@ TEST(LogViewLongLines, RectsOfLinesFarBelowStayBelow) {
   ASSERT_GT(static_cast<double>(view.StoredLineCount()) * QFontMetrics(font).height(), 2.2e9);
   EXPECT_GT(view.RectAt(view.StoredSize()).top(), view.viewport()->height());
   EXPECT_LT(view.RectAt(0).top(), view.viewport()->height());
+}
+
+// Edits of a long line measure it again from the piece before the change only; it must come
+// out as a line measured whole. Random edits with a fresh seed on every run; the seed is printed.
+TEST(LogViewLongLines, LinesMeasuredAgainAfterEditsAgreeWithFreshOnes) {
+  const std::vector<unsigned> seeds = {std::random_device{}()};
+  const std::string inserts[] = {"a", "\t", "word ", "\xE4\xBA\x9C", "\xCC\x81", "\t\t", ""};
+  for (const unsigned seed : seeds) {
+    std::cout << "seed " << seed << "\n";
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    ShownView shown;
+    TLogView& view = shown.view;
+    view.SetText("head\r\n" + Repeat("some\tlog words \xE6\x97\xA5\xE6\x9C\xAC ", 400) +
+                 "\r\ntail");
+    for (int step = 0; step < 40; ++step) {
+      view.Layouts().LineWidth(1);
+      const std::size_t start = view.StoredLineStart(1);
+      const std::size_t length = view.StoredLineEnd(1) - start;
+      const auto at = static_cast<int>(start + random() % (length + 1));
+      const int removed = static_cast<int>(random() % 3);
+      view.SetSel(at, std::min(at + removed, static_cast<int>(start + length)));
+      view.InsertText(inserts[random() % std::size(inserts)]);
+
+      TextStore fresh;
+      fresh.Assign(view.Text());
+      LineLayouts measured(fresh);
+      measured.SetFont(view.font());
+      const LineLayouts& kept = view.Layouts();
+      ASSERT_EQ(kept.PieceCount(1), measured.PieceCount(1)) << "step " << step;
+      for (int i = 0; i < measured.PieceCount(1); ++i) {
+        ASSERT_EQ(kept.PieceStart(1, i), measured.PieceStart(1, i)) << "step " << step;
+      }
+      ASSERT_EQ(kept.LineWidth(1), measured.LineWidth(1)) << "step " << step;
+      const std::size_t last = measured.PieceStart(1, measured.PieceCount(1) - 1);
+      ASSERT_EQ(kept.XOf(1, last), measured.XOf(1, last)) << "step " << step;
+    }
+  }
 }
 
 // A piece handed out stays valid while others are laid out, and the caret's line is not laid
