@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -96,6 +97,21 @@ const std::string& Logs::SingleLine(std::int64_t bytes) {
   return paths_.emplace(key, path).first->second;
 }
 
+const std::string& Logs::LongLines(std::int64_t lineBytes, std::int64_t bytes) {
+  // Words, a tab and Japanese, and 'x' to fill the line up to its length exactly.
+  std::string line;
+  for (std::int64_t n = 0;; ++n) {
+    const std::string unit = "field" + std::to_string(n % 10) + "=value\t" + kUtf8Words + " ";
+    if (static_cast<std::int64_t>(line.size() + unit.size()) >= lineBytes) break;
+    line += unit;
+  }
+  line.resize(static_cast<std::size_t>(lineBytes - 1), 'x');
+  line += '\n';
+  const std::int64_t lines = std::max<std::int64_t>(2, bytes / lineBytes);
+  return Make("lines-" + std::to_string(lineBytes), lines * lineBytes,
+              [&line](std::int64_t) { return line; });
+}
+
 std::string Logs::GrowingCopy(std::int64_t bytes) {
   const std::string path =
       (folder_ / ("grow-" + std::to_string(++copies_) + "-" + std::to_string(bytes) + ".log"))
@@ -117,6 +133,7 @@ std::string SizeName(std::int64_t bytes) {
   }
   if (bytes >= kMegabyte && bytes % kMegabyte == 0)
     return std::to_string(bytes / kMegabyte) + " MB";
+  if (bytes < 1000) return std::to_string(bytes) + " B";
   return std::to_string(bytes / 1000) + " KB";
 }
 

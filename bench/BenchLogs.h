@@ -31,6 +31,9 @@ class Logs {
   const std::string& ShortLines(std::int64_t bytes);
   // One line, no break but the last.
   const std::string& SingleLine(std::int64_t bytes);
+  // Lines of `lineBytes` each (the break included) with words, tabs and Japanese in UTF-8,
+  // at least two of them and about `bytes` in all.
+  const std::string& LongLines(std::int64_t lineBytes, std::int64_t bytes);
   // A copy of Ascii(bytes) that the caller may grow; a fresh one on every call.
   std::string GrowingCopy(std::int64_t bytes);
 

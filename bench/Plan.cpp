@@ -11,6 +11,7 @@ Plan Plan::Make(bool smoke, bool big) {
     plan.small = kMegabyte / 2;
     plan.singleLine = kMegabyte;
     plan.rotated = 2 * kMegabyte;
+    plan.lineLengths = {100, 2000, 8000, 100 * 1000};
   }
   return plan;
 }

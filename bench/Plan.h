@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/BenchLogs.h"
 #include "bench/FollowChild.h"
@@ -21,6 +22,8 @@ struct Plan {
   std::int64_t singleLine = 50 * kMegabyte;
   std::int64_t huge = 1000 * kMegabyte;
   std::int64_t rotated = 250 * kMegabyte;  // the followed log rotated while a screen reader listens
+  // The line lengths of the caret frames.
+  std::vector<std::int64_t> lineLengths = {100, 2000, 8000, kMegabyte, 50 * kMegabyte};
 
   static Plan Make(bool smoke, bool big);
   int Opens() const { return smoke ? 2 : 5; }

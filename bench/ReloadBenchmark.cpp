@@ -278,6 +278,34 @@ void Rotated(benchmark::State& state, bool listening) {
   }
 }
 
+// A log of lines of one length: frames with the caret put at random places, each scrolled into
+// sight and painted at once. Each line is visited once before, as an open lays it out.
+void CaretFrames(benchmark::State& state) {
+  const std::int64_t lineBytes = state.range(0);
+  const std::string& path = TheLogs().LongLines(lineBytes, 2 * bench::kMegabyte);
+  auto window = bench::ShownWindow(cpAlwaysTop);
+  window->FLogFileName = path;
+  window->ReloadLog(path);
+  bench::Paint(*window);
+  toolkit::TLogView& view = *window->memLog;
+  const int lines = view.LineCount();
+  for (int line = 0; line < std::min(lines, 4); ++line) {
+    view.SetSel(view.LineIndex(line), view.LineIndex(line));
+    bench::Paint(*window);
+  }
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> anyLine(0, lines - 1);
+  for (auto _ : state) {
+    const int line = anyLine(random);
+    const auto length = static_cast<int>(view.StoredLineEnd(line) - view.StoredLineStart(line));
+    const int caret = view.LineIndex(line) + std::uniform_int_distribution<int>(0, length)(random);
+    Stopwatch clock;
+    view.SetSel(caret, caret);
+    view.viewport()->repaint();
+    Record(state, "caret-frame", clock.Seconds());
+  }
+}
+
 // The one lookup of an idle tick, per call.
 void IdleTick(benchmark::State& state) {
   const std::string& path = TheLogs().Ascii(plan.small);
@@ -335,6 +363,9 @@ void RegisterAll() {
   Register("SingleLine/HorizontalScroll", plan.singleLine, plan.Frames(), SingleLine);
   Register("VerticalScroll", large, plan.Frames(), VerticalScroll);
   if (plan.big) Register("VerticalScroll", plan.huge, plan.Frames(), VerticalScroll);
+  for (const std::int64_t length : plan.lineLengths) {
+    Register("CaretFrames/LineBytes", length, plan.Frames(), CaretFrames);
+  }
   Register("Typing/Middle", large, plan.Keystrokes(),
            [](benchmark::State& s) { Typing(s, false); });
   Register("Typing/End", large, plan.Keystrokes(), [](benchmark::State& s) { Typing(s, true); });

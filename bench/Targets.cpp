@@ -156,6 +156,10 @@ void AddTargets(Summary& summary, const Plan& plan, const OtherFigures& other) {
     summary.Add("vertical scroll frame, random places in " + SizeName(plan.huge) + " [<= 16 ms]",
                 "not run (needs --big)", "", Verdict::kSkipped);
   }
+  for (const std::int64_t length : plan.lineLengths) {
+    judge.Frames("frame with the caret anywhere, lines of " + SizeName(length) + " [<= 16 ms]",
+                 "caret-frame", length);
+  }
   judge.Frames("typing a character into " + large + ", caret mid-text [<= 16 ms]", "type-middle",
                plan.large);
   judge.Frames("typing a character into " + large + ", caret at the end [<= 16 ms]", "type-end",

@@ -1,12 +1,13 @@
 #include "toolkit/LineLayouts.h"
 
-#include <QFontMetrics>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "platform/CodePage.h"
+#include "toolkit/CharacterAdvances.h"
 #include "toolkit/core/TextStore.h"
 
 namespace toolkit {
@@ -14,6 +15,8 @@ namespace {
 
 // Kept layouts stay well above what a screen shows, and far below what a big text holds.
 constexpr std::size_t kMostKept = 1024;
+// Piece geometries of long lines: a few megabytes at most for a screenful of huge lines.
+constexpr std::size_t kMostGeometries = 256;
 
 // Characters that a layout would take as a line or a frame break show as replacement
 // characters: the view breaks lines only where the bytes do.
@@ -26,6 +29,8 @@ void ReplaceLayoutBreaks(QString& text) {
   }
 }
 
+std::int64_t ToUnits(qreal pixels) { return std::llround(pixels * 64); }
+
 }  // namespace
 
 int LineLayouts::Piece::UnitOf(std::size_t position) const {
@@ -36,84 +41,152 @@ int LineLayouts::Piece::UnitOf(std::size_t position) const {
 
 LineLayouts::LineLayouts(const TextStore& store) : store_(store) {}
 
+LineLayouts::~LineLayouts() = default;
+
 void LineLayouts::SetFont(const QFont& font) {
   font_ = font;
-  const QFontMetrics metrics(font_);
-  averageWidth_ = std::max(1, metrics.averageCharWidth());
-  // The grid of long lines is wide enough for the widest of the common characters.
-  const int widest = std::max({averageWidth_, metrics.horizontalAdvance(QLatin1Char('M')),
-                               metrics.horizontalAdvance(QLatin1Char('W'))});
-  pieceWidth_ = static_cast<int>(kPieceBytes) * widest;
-  tabStop_ = 8.0 * metrics.horizontalAdvance(QLatin1Char(' '));
-  widestSeen_ = 0;
-  Clear();
+  // Pieces are placed by the sum of single advances, so their glyphs must take just those.
+  pieceFont_ = font;
+  pieceFont_.setKerning(false);
+  pieceFont_.setStyleStrategy(
+      static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::PreferNoShaping));
+  advances_ = std::make_unique<CharacterAdvances>(pieceFont_);
+  tabStop_ = static_cast<qreal>(advances_->TabStop()) / 64;
+  ClearFrom(0);
 }
 
-void LineLayouts::Clear() { cache_.clear(); }
-
-void LineLayouts::ClearFrom(int line) { cache_.erase(cache_.lower_bound({line, 0}), cache_.end()); }
-
-int LineLayouts::PieceCount(int line) const {
-  const std::size_t length = store_.LineEnd(line) - store_.LineStart(line);
-  if (length <= kLongLineBytes) return 1;
-  return static_cast<int>((length + kPieceBytes - 1) / kPieceBytes);
+void LineLayouts::ClearFrom(int line) {
+  pieces_.erase(pieces_.lower_bound({line, 0}), pieces_.end());
+  geometries_.erase(geometries_.lower_bound(line), geometries_.end());
+  known_.erase(known_.lower_bound(line), known_.end());
+  widths_.erase(widths_.lower_bound(line), widths_.end());
 }
+
+void LineLayouts::ClearFrom(int line, std::size_t position) {
+  const auto found = geometries_.find(line);
+  std::shared_ptr<const PieceGeometry> before =
+      found != geometries_.end() ? found->second : nullptr;
+  PieceGeometry known;
+  const auto seen = known_.find(line);
+  if (!before && seen != known_.end()) known = std::move(seen->second);
+  ClearFrom(line);
+  if (before) {
+    known.starts = before->starts;
+    known.xs.assign(before->xs.begin(), before->xs.begin() + before->Count());
+  }
+  // The piece that holds the byte before the change is measured again, with all behind it.
+  const std::size_t offset = position - store_.LineStart(line);
+  const auto keep = static_cast<std::size_t>(
+      std::lower_bound(known.starts.begin(), known.starts.end(), offset) - known.starts.begin());
+  if (keep <= 1) return;
+  known.starts.resize(keep);
+  known.xs.resize(keep);
+  known_.emplace(line, std::move(known));
+}
+
+void LineLayouts::ClearLine(int line) {
+  pieces_.erase(pieces_.lower_bound({line, 0}), pieces_.lower_bound({line + 1, 0}));
+  geometries_.erase(line);
+  known_.erase(line);
+  widths_.erase(line);
+}
+
+bool LineLayouts::IsLong(int line) const {
+  return store_.LineEnd(line) - store_.LineStart(line) > kPieceBytes;
+}
+
+template <typename Map>
+void LineLayouts::TrimKept(Map& map, std::size_t most) const {
+  if (map.size() <= most) return;
+  for (auto it = map.begin(); it != map.end();) {
+    const int line = [&] {
+      if constexpr (std::is_same_v<typename Map::key_type, int>) {
+        return it->first;
+      } else {
+        return it->first.first;
+      }
+    }();
+    it = line == keptLine_ ? std::next(it) : map.erase(it);
+  }
+}
+
+std::shared_ptr<const PieceGeometry> LineLayouts::GeometryOf(int line) const {
+  const auto found = geometries_.find(line);
+  if (found != geometries_.end()) return found->second;
+  TrimKept(geometries_, kMostGeometries);
+  PieceGeometry known;
+  if (const auto seen = known_.find(line); seen != known_.end()) {
+    known = std::move(seen->second);
+    known_.erase(seen);
+  }
+  auto geometry = std::make_shared<const PieceGeometry>(
+      MeasurePieces(store_, store_.LineStart(line), store_.LineEnd(line), *advances_, kPieceBytes,
+                    std::move(known)));
+  NoteWidth(line, geometry->Width());
+  geometries_.emplace(line, geometry);
+  return geometry;
+}
+
+int LineLayouts::PieceCount(int line) const { return IsLong(line) ? GeometryOf(line)->Count() : 1; }
 
 std::size_t LineLayouts::PieceStart(int line, int index) const {
   const std::size_t start = store_.LineStart(line);
   if (index <= 0) return start;
-  const std::size_t end = store_.LineEnd(line);
-  std::size_t pos = std::min(end, start + static_cast<std::size_t>(index) * kPieceBytes);
-  if (pos == end) return pos;
-  // Step back to the start of the character the grid point falls into.
-  if (platform::ActiveCodePage() == platform::kCodePageUtf8) {
-    for (int i = 0;
-         i < 3 && pos > start && (static_cast<unsigned char>(store_.At(pos)) & 0xC0) == 0x80; ++i) {
-      --pos;
-    }
-  } else {
-    const std::size_t windowStart = pos - std::min<std::size_t>(pos - start, 256);
-    const std::string window = store_.Copy(windowStart, pos + 1);
-    if (platform::IsTrailByteAt(window, pos - windowStart)) --pos;
-  }
-  return pos;
+  if (!IsLong(line)) return store_.LineEnd(line);
+  const auto geometry = GeometryOf(line);
+  if (index >= geometry->Count()) return store_.LineEnd(line);
+  return start + geometry->starts[static_cast<std::size_t>(index)];
 }
 
 int LineLayouts::PieceOf(int line, std::size_t position) const {
-  const int count = PieceCount(line);
-  if (count == 1) return 0;
-  const std::size_t start = store_.LineStart(line);
-  int index = static_cast<int>(
-      std::min<std::size_t>((position - start) / kPieceBytes, static_cast<std::size_t>(count - 1)));
-  // A character cut by the grid belongs to the piece before.
-  if (index > 0 && position < PieceStart(line, index)) --index;
-  return index;
+  if (!IsLong(line)) return 0;
+  const auto geometry = GeometryOf(line);
+  const auto relative = static_cast<std::uint32_t>(position - store_.LineStart(line));
+  const auto it = std::upper_bound(geometry->starts.begin(), geometry->starts.end(), relative);
+  return std::max(0, static_cast<int>(it - geometry->starts.begin()) - 1);
 }
 
-std::pair<int, int> LineLayouts::PiecesBetween(int line, int left, int right) const {
-  const int count = PieceCount(line);
-  if (count == 1) return {0, 1};
-  const int first = std::clamp(left / pieceWidth_, 0, count - 1);
-  const int last = std::clamp((right + pieceWidth_ - 1) / pieceWidth_, first + 1, count);
-  return {first, last};
+std::pair<int, int> LineLayouts::PiecesBetween(int line, std::int64_t left,
+                                               std::int64_t right) const {
+  if (!IsLong(line)) return {0, 1};
+  const auto geometry = GeometryOf(line);
+  const auto begin = geometry->xs.begin();
+  const auto end = begin + geometry->Count();
+  // The last piece that starts at or before `left`, to the first that starts at `right` or on.
+  const int first =
+      std::max(0, static_cast<int>(std::upper_bound(begin, end, left * 64) - begin) - 1);
+  const int last = static_cast<int>(std::lower_bound(begin, end, right * 64) - begin);
+  return {first, std::max(first + 1, last)};
 }
 
-std::unique_ptr<LineLayouts::Piece> LineLayouts::Build(int line, int index, std::size_t preeditAt,
+std::unique_ptr<LineLayouts::Piece> LineLayouts::Build(int line, int first, int last,
+                                                       std::size_t preeditAt,
                                                        const QString& preedit) const {
   auto piece = std::make_unique<Piece>();
-  piece->from = PieceStart(line, index);
-  piece->to = index + 1 < PieceCount(line) ? PieceStart(line, index + 1) : store_.LineEnd(line);
-  piece->x = index * pieceWidth_;
+  const bool pieced = IsLong(line);
+  piece->from = PieceStart(line, first);
+  piece->to = PieceStart(line, last);
+  piece->x64 = pieced ? GeometryOf(line)->xs[static_cast<std::size_t>(first)] : 0;
   const std::string bytes = store_.Copy(piece->from, piece->to);
   std::u16string units;
   platform::AnsiToUtf16WithOffsets(bytes, units, piece->offsets);
   piece->text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
   ReplaceLayoutBreaks(piece->text);
 
-  piece->layout = std::make_unique<QTextLayout>(piece->text, font_);
+  piece->layout = std::make_unique<QTextLayout>(piece->text, pieced ? pieceFont_ : font_);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTabStopDistance(tabStop_);
+  if (piece->x64 > 0 && piece->text.contains(u'\t')) {
+    // Tab stops count from the line's start, not from the piece's.
+    const std::int64_t width = GeometryOf(line)->xs[static_cast<std::size_t>(last)] - piece->x64;
+    QList<QTextOption::Tab> tabs;
+    for (std::int64_t stop = advances_->NextTabStop(piece->x64) - piece->x64;
+         stop <= width + advances_->TabStop(); stop += advances_->TabStop()) {
+      tabs.append(QTextOption::Tab(static_cast<qreal>(stop) / 64, QTextOption::LeftTab));
+    }
+    option.setTabs(tabs);
+  }
   piece->layout->setTextOption(option);
   piece->layout->setCacheEnabled(true);
   if (!preedit.isEmpty()) piece->layout->setPreeditArea(piece->UnitOf(preeditAt), preedit);
@@ -124,56 +197,71 @@ std::unique_ptr<LineLayouts::Piece> LineLayouts::Build(int line, int index, std:
   return piece;
 }
 
-const LineLayouts::Piece& LineLayouts::PieceAt(int line, int index) {
-  auto& slot = cache_[{line, index}];
-  if (!slot) {
-    if (cache_.size() > kMostKept) {
-      cache_.clear();
-      return PieceAt(line, index);
-    }
-    slot = Build(line, index, 0, QString());
-    if (PieceCount(line) == 1) {
-      const QTextLine textLine = slot->layout->lineAt(0);
-      if (textLine.isValid()) {
-        widestSeen_ =
-            std::max(widestSeen_, static_cast<int>(std::ceil(textLine.naturalTextWidth())));
-      }
-    }
+LineLayouts::PiecePtr LineLayouts::PieceAt(int line, int index) const {
+  const auto found = pieces_.find({line, index});
+  if (found != pieces_.end()) return found->second;
+  TrimKept(pieces_, kMostKept);
+  PiecePtr piece = Build(line, index, index + 1, 0, QString());
+  if (!IsLong(line)) {
+    const QTextLine textLine = piece->layout->lineAt(0);
+    if (textLine.isValid()) NoteWidth(line, ToUnits(textLine.naturalTextWidth()));
   }
-  return *slot;
+  pieces_.emplace(std::make_pair(line, index), piece);
+  return piece;
+}
+
+LineLayouts::PiecePtr LineLayouts::Span(int line, int first, int last) const {
+  const int count = PieceCount(line);
+  first = std::clamp(first, 0, count - 1);
+  last = std::clamp(last, first + 1, count);
+  if (last - first == 1) return PieceAt(line, first);
+  return Build(line, first, last, 0, QString());
 }
 
 std::unique_ptr<LineLayouts::Piece> LineLayouts::PieceWithPreedit(int line, int index,
                                                                   std::size_t position,
                                                                   const QString& preedit) const {
-  return Build(line, index, position, preedit);
+  return Build(line, index, index + 1, position, preedit);
 }
 
-int LineLayouts::XOf(int line, std::size_t position) {
-  const Piece& piece = PieceAt(line, PieceOf(line, position));
-  const QTextLine textLine = piece.layout->lineAt(0);
-  if (!textLine.isValid()) return piece.x;
-  return piece.x + static_cast<int>(std::lround(textLine.cursorToX(piece.UnitOf(position))));
+std::int64_t LineLayouts::XOf(int line, std::size_t position) const {
+  const PiecePtr piece = PieceAt(line, PieceOf(line, position));
+  const QTextLine textLine = piece->layout->lineAt(0);
+  const qreal within = textLine.isValid() ? textLine.cursorToX(piece->UnitOf(position)) : 0;
+  return (piece->x64 + ToUnits(within) + 32) / 64;
 }
 
-std::size_t LineLayouts::PositionAt(int line, int x) {
-  const int count = PieceCount(line);
-  const int index = count == 1 ? 0 : std::clamp(x / pieceWidth_, 0, count - 1);
-  const Piece& piece = PieceAt(line, index);
-  const QTextLine textLine = piece.layout->lineAt(0);
-  if (!textLine.isValid()) return piece.from;
-  const int unit = textLine.xToCursor(x - piece.x, QTextLine::CursorBetweenCharacters);
-  return piece.PositionOf(std::clamp(unit, 0, static_cast<int>(piece.offsets.size()) - 1));
-}
-
-int LineLayouts::ContentWidth() const {
-  const std::size_t longest = store_.LongestLine();
-  if (longest > kLongLineBytes) {
-    const std::size_t pieces = (longest + kPieceBytes - 1) / kPieceBytes;
-    return static_cast<int>(std::min<std::size_t>(pieces * static_cast<std::size_t>(pieceWidth_),
-                                                  static_cast<std::size_t>(1) << 30));
+std::size_t LineLayouts::PositionAt(int line, std::int64_t x) const {
+  int index = 0;
+  if (IsLong(line)) {
+    const auto geometry = GeometryOf(line);
+    const auto begin = geometry->xs.begin();
+    const auto end = begin + geometry->Count();
+    index = std::max(0, static_cast<int>(std::upper_bound(begin, end, x * 64) - begin) - 1);
   }
-  return std::max(widestSeen_, static_cast<int>(longest) * averageWidth_);
+  const PiecePtr piece = PieceAt(line, index);
+  const QTextLine textLine = piece->layout->lineAt(0);
+  if (!textLine.isValid()) return piece->from;
+  const int unit =
+      textLine.xToCursor(static_cast<qreal>(x) - piece->X(), QTextLine::CursorBetweenCharacters);
+  return piece->PositionOf(std::clamp(unit, 0, static_cast<int>(piece->offsets.size()) - 1));
+}
+
+std::int64_t LineLayouts::LineWidth(int line) const {
+  if (IsLong(line)) return (GeometryOf(line)->Width() + 63) / 64;
+  const QTextLine textLine = PieceAt(line, 0)->layout->lineAt(0);
+  return textLine.isValid() ? static_cast<std::int64_t>(std::ceil(textLine.naturalTextWidth())) : 0;
+}
+
+void LineLayouts::NoteWidth(int line, std::int64_t width64) const {
+  auto next = widths_.upper_bound(line);
+  if (next != widths_.begin() && std::prev(next)->second >= width64) return;
+  widths_[line] = width64;
+  while (next != widths_.end() && next->second <= width64) next = widths_.erase(next);
+}
+
+std::int64_t LineLayouts::ContentWidth() const {
+  return widths_.empty() ? 0 : (widths_.rbegin()->second + 63) / 64;
 }
 
 }  // namespace toolkit

@@ -10,76 +10,107 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/PieceGeometry.h"
+
 namespace toolkit {
 
+class CharacterAdvances;
 class TextStore;
 
-// The lines of a text view as they are shown: decoded and laid out on demand, one line at a
-// time, and kept for the next paint. A line longer than kLongLineBytes is laid out in pieces of
-// about kPieceBytes placed on a grid of PieceWidth() pixels, so that a huge line costs only the
-// pieces in sight; with a proportional font the grid leaves gaps between pieces.
+// The lines of a text view as they are shown: decoded and laid out on demand, and kept for the
+// next paint. A line longer than kPieceBytes is laid out in pieces of about that many bytes, so
+// that a long line costs only the pieces in sight. One pass over such a line finds where its
+// pieces start and places each at the sum of the font's advances before it (PieceGeometry);
+// its pieces are laid out without kerning and ligatures, so that their glyphs take exactly
+// those advances. Positions are byte offsets in the store; x values are pixels from the line's
+// start, 64-bit, as a line of a gigabyte of tabs is wider than an int.
 class LineLayouts {
  public:
-  static constexpr std::size_t kPieceBytes = 4096;
-  static constexpr std::size_t kLongLineBytes = 2 * kPieceBytes;
+  // A piece of this size lays out in a small part of a millisecond, so a screenful of long
+  // lines costs a frame no more than one of short lines.
+  static constexpr std::size_t kPieceBytes = 256;
 
   struct Piece {
     std::size_t from = 0;  // bytes of the piece in the store
     std::size_t to = 0;
-    int x = 0;  // left edge within the line
+    std::int64_t x64 = 0;  // left edge within the line, in 1/64 pixel
     QString text;
     // For every unit of `text`, the offset from `from` of the byte its character starts at;
     // one more entry for the end.
     std::vector<std::uint32_t> offsets;
     std::unique_ptr<QTextLayout> layout;
 
+    qreal X() const { return static_cast<qreal>(x64) / 64; }
     int UnitOf(std::size_t position) const;
     std::size_t PositionOf(int unit) const {
       return from + offsets[static_cast<std::size_t>(unit)];
     }
   };
+  // Pieces are shared: one handed out stays valid however many others are laid out after it.
+  using PiecePtr = std::shared_ptr<const Piece>;
 
   explicit LineLayouts(const TextStore& store);
+  ~LineLayouts();
 
   void SetFont(const QFont& font);
   const QFont& Font() const { return font_; }
-  // Everything laid out is dropped: the text or the font changed.
-  void Clear();
   // The lines from `line` on are dropped: the text changed there.
   void ClearFrom(int line);
+  // The same for a change at `position` of the line: the pieces of a long line that end well
+  // before it keep their place, and the line is measured again from there.
+  void ClearFrom(int line, std::size_t position);
+  // One line is dropped, kept widths included.
+  void ClearLine(int line);
+  // The line whose layouts outlive the trimming of the kept ones: the caret's.
+  void KeepLine(int line) const { keptLine_ = line; }
 
   int PieceCount(int line) const;
-  // Where the piece that holds the position starts: always the start of a character.
+  // Where the piece starts: always the start of a character.
+  std::size_t PieceStart(int line, int index) const;
   std::size_t PieceStartOf(int line, std::size_t position) const {
     return PieceStart(line, PieceOf(line, position));
   }
   // The piece of the line that holds the position; the last one for the line's end.
   int PieceOf(int line, std::size_t position) const;
   // The pieces that reach into [left, right) of the line's pixels.
-  std::pair<int, int> PiecesBetween(int line, int left, int right) const;
-  const Piece& PieceAt(int line, int index);
+  std::pair<int, int> PiecesBetween(int line, std::int64_t left, std::int64_t right) const;
+  PiecePtr PieceAt(int line, int index) const;
+  // The pieces [first, last) laid out as one, not kept (one piece is the kept one), for moves
+  // and words that cross piece borders; the range is clipped to the line's pieces.
+  PiecePtr Span(int line, int first, int last) const;
   // The piece laid out again with a pre-edit string at the position; not kept.
   std::unique_ptr<Piece> PieceWithPreedit(int line, int index, std::size_t position,
                                           const QString& preedit) const;
 
-  int XOf(int line, std::size_t position);
-  std::size_t PositionAt(int line, int x);
-  // The widest line laid out so far, and a bound from the longest line's bytes.
-  int ContentWidth() const;
-  int PieceWidth() const { return pieceWidth_; }
+  std::int64_t XOf(int line, std::size_t position) const;
+  std::size_t PositionAt(int line, std::int64_t x) const;
+  // Measures the line (lays it out when it is one piece) and returns its width.
+  std::int64_t LineWidth(int line) const;
+  // The widest line measured, of those not dropped since.
+  std::int64_t ContentWidth() const;
 
  private:
-  std::size_t PieceStart(int line, int index) const;
-  std::unique_ptr<Piece> Build(int line, int index, std::size_t preeditAt,
+  bool IsLong(int line) const;
+  std::shared_ptr<const PieceGeometry> GeometryOf(int line) const;
+  std::unique_ptr<Piece> Build(int line, int first, int last, std::size_t preeditAt,
                                const QString& preedit) const;
+  void NoteWidth(int line, std::int64_t width64) const;
+  template <typename Map>
+  void TrimKept(Map& map, std::size_t most) const;
 
   const TextStore& store_;
   QFont font_;
-  int pieceWidth_ = 0;
-  int averageWidth_ = 0;
+  QFont pieceFont_;
   qreal tabStop_ = 0;
-  int widestSeen_ = 0;
-  std::map<std::pair<int, int>, std::unique_ptr<Piece>> cache_;
+  std::unique_ptr<CharacterAdvances> advances_;
+  mutable int keptLine_ = -1;
+  mutable std::map<std::pair<int, int>, PiecePtr> pieces_;
+  mutable std::map<int, std::shared_ptr<const PieceGeometry>> geometries_;
+  // The first pieces of a changed line, for its next measure to go on from.
+  mutable std::map<int, PieceGeometry> known_;
+  // Measured widths in 1/64 pixel, by line, only those that no line before is as wide as: the
+  // widest is the last, and dropping the lines from one on leaves the widest of the rest.
+  mutable std::map<int, std::int64_t> widths_;
 };
 
 }  // namespace toolkit

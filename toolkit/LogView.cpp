@@ -206,8 +206,13 @@ void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view by
 
 void TLogView::AfterTextChange(std::size_t changedFrom) {
   // Lines in front of the change keep their place and their bytes, so their layouts stay; the
-  // line before it too, in case the change met its break.
-  layouts_->ClearFrom(changedFrom == 0 ? 0 : store_.LineOf(changedFrom - 1));
+  // line before it goes too, in case the change met its break, unless that break ends in LF,
+  // which nothing joins.
+  const bool afterLf = changedFrom > 0 && store_.At(changedFrom - 1) == '\n';
+  const int line = changedFrom == 0 ? 0
+                   : afterLf        ? store_.LineOf(changedFrom)
+                                    : store_.LineOf(changedFrom - 1);
+  layouts_->ClearFrom(line, changedFrom);
   UpdateScrollBars();
   viewport()->update();
 }

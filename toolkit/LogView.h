@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTextLayout>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/LineLayouts.h"
 #include "toolkit/core/TextStore.h"
 
 class QMenu;
@@ -19,7 +21,6 @@ class QMenu;
 namespace toolkit {
 
 class DeferredTextMimeData;
-class LineLayouts;
 
 // A multi-line text view for big texts, with the operations of an edit control. The bytes are
 // held once, in the active code page, with an index of line starts; only the lines on screen
@@ -142,8 +143,15 @@ class TLogView : public QAbstractScrollArea {
   // The byte position under a viewport point.
   std::size_t PositionAt(QPoint point) const;
 
-  // The horizontal extent of the text in pixels, as the scroll bar knows it.
-  int ContentWidth() const;
+  // The horizontal extent of the text in pixels: the widest line measured so far.
+  std::int64_t ContentWidth() const;
+  // How far the view is scrolled to the right, in pixels; the scroll bar counts in bigger steps
+  // when the text is wider than its int can count.
+  std::int64_t ScrollX() const;
+  void SetScrollX(std::int64_t x);
+
+  // The lines as laid out, for tests to look into.
+  const LineLayouts& Layouts() const { return *layouts_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -207,8 +215,11 @@ class TLogView : public QAbstractScrollArea {
   std::size_t WordStart(std::size_t pos) const;
   void SelectWordAt(std::size_t pos);
   void SelectLineAt(std::size_t pos);
-  int CaretX() const;
-  std::size_t PositionInLineAtX(int line, int x) const;
+  std::int64_t CaretX() const;
+  std::size_t PositionInLineAtX(int line, std::int64_t x) const;
+  // The pieces around the one that holds the position, laid out as one; `extra` more pieces on
+  // each side.
+  std::shared_ptr<const LineLayouts::Piece> SpanAround(int line, std::size_t pos, int extra) const;
 
   // Geometry.
   int LineHeight() const;
@@ -247,10 +258,13 @@ class TLogView : public QAbstractScrollArea {
 
   TextStore store_;
   std::unique_ptr<LineLayouts> layouts_;
+  // The horizontal extent the scroll bar was set for, and the pixels of one of its steps.
+  std::int64_t horizontalRange_ = 0;
+  std::int64_t horizontalScale_ = 1;
   std::size_t caret_ = 0;
   std::size_t anchor_ = 0;
   // Up and Down keep the column the caret came from.
-  std::optional<int> desiredX_;
+  std::optional<std::int64_t> desiredX_;
 
   // The bytes received last end at receivedSize_ in the store, as long as receivedValid_.
   std::size_t receivedSize_ = 0;

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QTimerEvent>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -69,18 +70,37 @@ bool TLogView::event(QEvent* event) {
 
 // ---- Words and lines.
 
+// A word longer than this many pieces on each side of the caret is crossed in several steps.
+constexpr int kMostSpanPieces = 64;
+
+std::shared_ptr<const LineLayouts::Piece> TLogView::SpanAround(int line, std::size_t pos,
+                                                               int extra) const {
+  const int index = layouts_->PieceOf(line, pos);
+  return layouts_->Span(line, index - extra, index + extra + 1);
+}
+
 // Moves within a line follow the layout's own cursor rules: whole graphemes, and words as the
-// toolkit's text widgets skip them. At a line's end or start they cross the break.
+// toolkit's text widgets skip them. At a line's end or start they cross the break. A long
+// line's pieces on both sides are laid out with the caret's, so that moves cross their borders;
+// a move that ends at the edge of what was laid out is tried again on more of the line.
 std::size_t TLogView::StepInLine(std::size_t pos, bool forward,
                                  QTextLayout::CursorMode mode) const {
   const int line = store_.LineOf(pos);
-  if (forward && pos >= store_.LineEnd(line)) return store_.LineEndWithBreak(line);
-  if (!forward && pos <= store_.LineStart(line)) return line == 0 ? 0 : store_.LineEnd(line - 1);
-  const LineLayouts::Piece& piece = layouts_->PieceAt(line, layouts_->PieceOf(line, pos));
-  const int unit = piece.UnitOf(pos);
-  const int next = forward ? piece.layout->nextCursorPosition(unit, mode)
-                           : piece.layout->previousCursorPosition(unit, mode);
-  return piece.PositionOf(next);
+  const std::size_t start = store_.LineStart(line);
+  const std::size_t end = store_.LineEnd(line);
+  if (forward && pos >= end) return store_.LineEndWithBreak(line);
+  if (!forward && pos <= start) return line == 0 ? 0 : store_.LineEnd(line - 1);
+  std::size_t target = pos;
+  for (int extra = 1;; extra *= 2) {
+    const auto span = SpanAround(line, pos, extra);
+    const int unit = span->UnitOf(pos);
+    const int next = forward ? span->layout->nextCursorPosition(unit, mode)
+                             : span->layout->previousCursorPosition(unit, mode);
+    target = span->PositionOf(next);
+    const bool atEdge =
+        forward ? target == span->to && target < end : target == span->from && target > start;
+    if (!atEdge || extra >= kMostSpanPieces) return target;
+  }
 }
 
 std::size_t TLogView::WordEnd(std::size_t pos) const {
@@ -93,18 +113,28 @@ std::size_t TLogView::WordStart(std::size_t pos) const {
 
 void TLogView::SelectWordAt(std::size_t pos) {
   const int line = store_.LineOf(pos);
-  const LineLayouts::Piece& piece = layouts_->PieceAt(line, layouts_->PieceOf(line, pos));
-  int from = piece.UnitOf(pos);
-  int to = from;
-  const int units = static_cast<int>(piece.text.size());
-  if (from < units && IsWordCharacter(piece.text.at(from))) {
-    while (from > 0 && IsWordCharacter(piece.text.at(from - 1))) --from;
-    while (to < units && IsWordCharacter(piece.text.at(to))) ++to;
-  } else if (to < units) {
-    ++to;
+  const std::size_t start = store_.LineStart(line);
+  const std::size_t end = store_.LineEnd(line);
+  // A word that reaches the edge of the pieces laid out may go on beyond them.
+  for (int extra = 1;; extra *= 2) {
+    const auto span = SpanAround(line, pos, extra);
+    const QString& text = span->text;
+    int from = span->UnitOf(pos);
+    int to = from;
+    const int units = static_cast<int>(text.size());
+    if (from < units && IsWordCharacter(text.at(from))) {
+      while (from > 0 && IsWordCharacter(text.at(from - 1))) --from;
+      while (to < units && IsWordCharacter(text.at(to))) ++to;
+    } else if (to < units) {
+      ++to;
+    }
+    const bool atEdge = (from == 0 && span->from > start) || (to == units && span->to < end);
+    if (!atEdge || extra >= kMostSpanPieces) {
+      anchor_ = span->PositionOf(from);
+      MoveCaret(span->PositionOf(to), true);
+      return;
+    }
   }
-  anchor_ = piece.PositionOf(from);
-  MoveCaret(piece.PositionOf(to), true);
 }
 
 void TLogView::SelectLineAt(std::size_t pos) {
@@ -158,7 +188,7 @@ bool TLogView::HandleMoveKey(QKeyEvent* event) {
   const bool extend = event->modifiers() & Qt::ShiftModifier;
   const bool word = event->modifiers() & Qt::ControlModifier;
   const int line = store_.LineOf(caret_);
-  std::optional<int> keepX;
+  std::optional<std::int64_t> keepX;
   std::size_t target = caret_;
   switch (event->key()) {
     case Qt::Key_Left:
@@ -191,7 +221,7 @@ bool TLogView::HandleMoveKey(QKeyEvent* event) {
         bar->setValue(bar->value() + (event->key() == Qt::Key_Up ? -1 : 1));
         return true;
       }
-      const int x = desiredX_.value_or(CaretX());
+      const std::int64_t x = desiredX_.value_or(CaretX());
       const int page = PageLines();
       int step = 1;
       if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) step = page;
@@ -464,7 +494,8 @@ void TLogView::inputMethodEvent(QInputMethodEvent* event) {
   for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
     if (attribute.type == QInputMethodEvent::Cursor) preeditCursor_ = attribute.start;
   }
-  layouts_->Clear();
+  // Only the caret's line shows the pre-edit text.
+  layouts_->ClearLine(store_.LineOf(caret_));
   viewport()->update();
   updateMicroFocus();
   event->accept();

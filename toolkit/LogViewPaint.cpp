@@ -5,9 +5,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstdint>
 
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogView.h"
@@ -17,6 +19,14 @@ namespace {
 
 // Room between the frame and the text, as an edit control leaves it.
 constexpr int kMargin = 4;
+// The scroll bar counts in pixels up to here, in bigger steps beyond.
+constexpr std::int64_t kMostScrollSteps = std::int64_t{1} << 30;
+
+// Coordinates far outside the view, for a QRect.
+int Clipped(std::int64_t value) {
+  constexpr std::int64_t kFar = std::int64_t{1} << 30;
+  return static_cast<int>(std::clamp(value, -kFar, kFar));
+}
 
 }  // namespace
 
@@ -27,7 +37,7 @@ int TLogView::PageLines() const {
   return std::max(1, (viewport()->height() - 2 * kMargin - 1) / LineHeight());
 }
 
-int TLogView::ContentWidth() const { return layouts_->ContentWidth(); }
+std::int64_t TLogView::ContentWidth() const { return layouts_->ContentWidth(); }
 
 void TLogView::UpdateScrollBars() {
   QScrollBar* vertical = verticalScrollBar();
@@ -35,55 +45,87 @@ void TLogView::UpdateScrollBars() {
   vertical->setRange(0, std::max(0, store_.LineCount() - page));
   vertical->setPageStep(page);
   vertical->setSingleStep(1);
+  // The lines in sight are measured, as their paint will lay them out anyway: the extent never
+  // shrinks under a line being shown.
+  const int first = vertical->value();
+  const int last = std::min(store_.LineCount(), first + page + 1);
+  for (int line = first; line < last; ++line) layouts_->LineWidth(line);
+
+  const std::int64_t x = ScrollX();
   QScrollBar* horizontal = horizontalScrollBar();
   const int visible = std::max(1, viewport()->width() - 2 * kMargin);
-  // Room for the caret behind the longest line.
-  horizontal->setRange(0, std::max(0, ContentWidth() + 2 - visible));
-  horizontal->setPageStep(visible);
-  horizontal->setSingleStep(std::max(1, QFontMetrics(font()).averageCharWidth()));
+  // Room for the caret behind the widest line.
+  horizontalRange_ = std::max<std::int64_t>(0, ContentWidth() + 2 - visible);
+  horizontalScale_ =
+      std::max<std::int64_t>(1, (horizontalRange_ + kMostScrollSteps - 1) / kMostScrollSteps);
+  const QSignalBlocker quiet(horizontal);
+  horizontal->setRange(
+      0, static_cast<int>((horizontalRange_ + horizontalScale_ - 1) / horizontalScale_));
+  horizontal->setPageStep(static_cast<int>(std::max<std::int64_t>(1, visible / horizontalScale_)));
+  horizontal->setSingleStep(static_cast<int>(
+      std::max<std::int64_t>(1, QFontMetrics(font()).averageCharWidth() / horizontalScale_)));
+  horizontal->setValue(static_cast<int>(std::min(x, horizontalRange_) / horizontalScale_));
+  viewport()->update();
 }
 
-int TLogView::CaretX() const { return layouts_->XOf(store_.LineOf(caret_), caret_); }
+std::int64_t TLogView::ScrollX() const {
+  return std::min(horizontalRange_,
+                  static_cast<std::int64_t>(horizontalScrollBar()->value()) * horizontalScale_);
+}
+
+void TLogView::SetScrollX(std::int64_t x) {
+  x = std::clamp<std::int64_t>(x, 0, horizontalRange_);
+  horizontalScrollBar()->setValue(static_cast<int>((x + horizontalScale_ - 1) / horizontalScale_));
+}
+
+std::int64_t TLogView::CaretX() const {
+  const int line = store_.LineOf(caret_);
+  layouts_->KeepLine(line);
+  return layouts_->XOf(line, caret_);
+}
 
 QRect TLogView::CaretRect() const { return RectAt(caret_); }
 
 QRect TLogView::RectAt(std::size_t position) const {
   const int line = store_.LineOf(position);
-  const int x = kMargin - horizontalScrollBar()->value() + layouts_->XOf(line, position);
-  const int y = kMargin + (line - verticalScrollBar()->value()) * LineHeight();
-  return QRect(x, y, 1, LineHeight());
+  const std::int64_t x = kMargin - ScrollX() + layouts_->XOf(line, position);
+  const std::int64_t y =
+      kMargin + (std::int64_t{line} - verticalScrollBar()->value()) * LineHeight();
+  return QRect(Clipped(x), Clipped(y), 1, LineHeight());
 }
 
-std::size_t TLogView::PositionInLineAtX(int line, int x) const {
+std::size_t TLogView::PositionInLineAtX(int line, std::int64_t x) const {
   return layouts_->PositionAt(line, x);
 }
 
 std::size_t TLogView::PositionAt(QPoint point) const {
   const int row = (point.y() - kMargin) / LineHeight() - (point.y() < kMargin ? 1 : 0);
-  const int line = std::clamp(verticalScrollBar()->value() + row, 0, store_.LineCount() - 1);
-  const int x = point.x() - kMargin + horizontalScrollBar()->value();
-  return PositionInLineAtX(line, std::max(0, x));
+  const int line = static_cast<int>(std::clamp<std::int64_t>(
+      std::int64_t{verticalScrollBar()->value()} + row, 0, store_.LineCount() - 1));
+  const std::int64_t x = point.x() - kMargin + ScrollX();
+  return PositionInLineAtX(line, std::max<std::int64_t>(0, x));
 }
 
 void TLogView::EnsureCaretVisible() {
   const int line = store_.LineOf(caret_);
   QScrollBar* vertical = verticalScrollBar();
-  // A caret on the last line in sight may stand in the bottom margin.
+  // A caret on the last line in sight may stand in the bottom margin; on the text's last line
+  // the view goes to the end of its range, which shows that line whole.
   const int page = std::max(1, viewport()->height() / LineHeight());
   if (line < vertical->value()) {
     vertical->setValue(line);
   } else if (line >= vertical->value() + page) {
-    vertical->setValue(line - page + 1);
+    vertical->setValue(line == store_.LineCount() - 1 ? vertical->maximum() : line - page + 1);
   }
-  QScrollBar* horizontal = horizontalScrollBar();
-  const int x = CaretX();
+  const std::int64_t x = CaretX();
   const int visible = std::max(1, viewport()->width() - 2 * kMargin);
-  if (x < horizontal->value()) {
-    horizontal->setValue(std::max(0, x - visible / 4));
-  } else if (x >= horizontal->value() + visible) {
-    // A grown line may reach beyond the extent known so far.
-    if (x + 2 - visible > horizontal->maximum()) horizontal->setMaximum(x + 2 - visible);
-    horizontal->setValue(x - visible + visible / 4);
+  // Measuring the caret's line may have widened the extent.
+  if (x + 2 - visible > horizontalRange_) UpdateScrollBars();
+  const std::int64_t scrollX = ScrollX();
+  if (x < scrollX) {
+    SetScrollX(x - visible / 4);
+  } else if (x >= scrollX + visible) {
+    SetScrollX(x - visible + visible / 4);
   }
 }
 
@@ -119,7 +161,7 @@ void TLogView::paintEvent(QPaintEvent* event) {
   painter.setPen(colours.color(QPalette::Text));
   const int lineHeight = LineHeight();
   const int first = verticalScrollBar()->value();
-  const int scrollX = horizontalScrollBar()->value();
+  const std::int64_t scrollX = ScrollX();
   const int width = viewport()->width();
   const QRect area = event->rect();
   const int firstRow = std::max(0, (area.top() - kMargin) / lineHeight);
@@ -127,6 +169,7 @@ void TLogView::paintEvent(QPaintEvent* event) {
   const std::size_t selFrom = static_cast<std::size_t>(SelStart());
   const std::size_t selTo = static_cast<std::size_t>(SelEnd());
   const int caretLine = store_.LineOf(caret_);
+  layouts_->KeepLine(caretLine);
   const bool drawCaret = hasFocus() && caretShown_ && isEnabled();
 
   QTextCharFormat selected;
@@ -141,7 +184,8 @@ void TLogView::paintEvent(QPaintEvent* event) {
     const int y = kMargin + row * lineHeight;
     const auto [from, to] = layouts_->PiecesBetween(line, scrollX, scrollX + width);
     for (int index = from; index < to; ++index) {
-      const LineLayouts::Piece* piece = &layouts_->PieceAt(line, index);
+      const LineLayouts::PiecePtr kept = layouts_->PieceAt(line, index);
+      const LineLayouts::Piece* piece = kept.get();
       std::unique_ptr<LineLayouts::Piece> withPreedit;
       const bool caretHere = line == caretLine && caret_ >= piece->from && caret_ <= piece->to &&
                              layouts_->PieceOf(line, caret_) == index;
@@ -155,7 +199,7 @@ void TLogView::paintEvent(QPaintEvent* event) {
         const int b = piece->UnitOf(std::min(selTo, piece->to));
         selections.append({a, b - a, selected});
       }
-      const QPointF origin(kMargin - scrollX + piece->x, y);
+      const QPointF origin(static_cast<qreal>(kMargin - scrollX) + piece->X(), y);
       piece->layout->draw(&painter, origin, selections);
       // A selected line break shows as a blank behind the line.
       if (index + 1 == PieceCount(line) && selFrom <= store_.LineEnd(line) &&
@@ -181,7 +225,7 @@ int TLogView::PieceCount(int line) const { return layouts_->PieceCount(line); }
 void TLogView::WidenWhenLinesWereWider() {
   // A line laid out for the first time may be wider than the extent estimated from its bytes.
   const int visible = std::max(1, viewport()->width() - 2 * kMargin);
-  if (ContentWidth() + 2 - visible > horizontalScrollBar()->maximum()) {
+  if (ContentWidth() + 2 - visible > horizontalRange_) {
     QMetaObject::invokeMethod(
         this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
   }
