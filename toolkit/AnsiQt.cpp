@@ -1,13 +1,18 @@
 #include "toolkit/AnsiQt.h"
 
+#include <QByteArrayView>
+
 #include "platform/CodePage.h"
 
 namespace toolkit {
 
 QString ToQString(std::string_view ansi) {
-  // Qt's own decoder is the fast path for UTF-8; with an explicit length it does not stop at a
-  // NUL and turns bytes that do not decode into U+FFFD, as the platform's decoder does.
-  if (platform::ActiveCodePage() == platform::kCodePageUtf8) {
+  // Qt's own decoder is the fast path for valid UTF-8; with an explicit length it does not stop
+  // at a NUL. Bytes that do not decode go to the platform's decoder, which gives one U+FFFD per
+  // bad sequence where Qt's can give one per byte, so that every widget counts characters as
+  // the log view does.
+  if (platform::ActiveCodePage() == platform::kCodePageUtf8 &&
+      QByteArrayView(ansi.data(), static_cast<qsizetype>(ansi.size())).isValidUtf8()) {
     return QString::fromUtf8(ansi.data(), static_cast<qsizetype>(ansi.size()));
   }
   // Decoded straight into the string's own memory: no character takes more units than bytes.

@@ -127,10 +127,13 @@ bool TLogView::HandleCommandKey(QKeyEvent* event) {
     typing_ = false;
     if (!HasSelection()) anchor_ = PreviousCharacter(caret_);
     DeleteSelection();
+    // With nothing to delete the key still brings the caret into sight.
+    EnsureCaretVisible();
   } else if (event->matches(QKeySequence::Delete)) {
     typing_ = false;
     if (!HasSelection()) caret_ = StepInLine(caret_, true, QTextLayout::SkipCharacters);
     DeleteSelection();
+    EnsureCaretVisible();
   } else if (event->key() == Qt::Key_Escape) {
     // The view keeps Escape: it is no cancel key here.
   } else {
