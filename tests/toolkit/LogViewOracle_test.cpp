@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -282,6 +283,7 @@ class OracleTarget : public testing_support::DriverTarget {
     same = same && actual == wanted;
     EXPECT_TRUE(same) << note << "\n view:   " << Describe(actual)
                       << "\n oracle: " << Describe(wanted);
+    same = same && PaintedLinesMatchTheText(note);
     if (expected != nullptr) {
       const std::string text = view_.log->Text();
       const bool viewRight = (withMarker ? text : text.substr(0, expected->size())) == *expected;
@@ -377,6 +379,55 @@ class OracleTarget : public testing_support::DriverTarget {
     testing_support::PressKey(&view, step.key, step.modifiers);
     if (edited) Check(view.Text() == textBeforeStep_, "undo: the text before the edit");
     Follow();
+  }
+
+  // What the view paints, looked at in an image of its viewport: every line in sight that
+  // starts with a letter or digit shows ink in its row, and the rows below the text show none.
+  bool PaintedLinesMatchTheText(const std::string& note) {
+    TLogView& view = *view_.log;
+    if (view.horizontalScrollBar()->value() != 0) return true;
+    const QImage image = view.viewport()->grab().toImage();
+    std::map<QRgb, int> colours;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) ++colours[image.pixel(x, y)];
+    }
+    const QRgb background =
+        std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+          return a.second < b.second;
+        })->first;
+    const auto inkBetween = [&](int top, int bottom) {
+      for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (image.pixel(x, y) != background) return true;
+        }
+      }
+      return false;
+    };
+    const int first = view.FirstVisibleLine();
+    const QRect firstRow = view.RectAt(view.StoredLineStart(first));
+    bool right = true;
+    for (int line = first;; ++line) {
+      const int top = firstRow.top() + (line - first) * firstRow.height();
+      if (top >= image.height()) break;
+      const int bottom = top + firstRow.height();
+      if (line >= view.StoredLineCount()) {
+        // Glyphs of the last line may reach a little into the row below it.
+        const bool ink = inkBetween(top + firstRow.height() / 2, bottom);
+        EXPECT_FALSE(ink) << note << ": ink below the text, row of line " << line;
+        right = right && !ink;
+        continue;
+      }
+      const QString text = view.LineText(line).left(20);
+      const bool lettered = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 128 && c.isLetterOrNumber();
+      });
+      if (lettered && !inkBetween(top, bottom)) {
+        right = false;
+        ADD_FAILURE() << note << ": line " << line << " '" << text.toStdString()
+                      << "' is in sight but not painted";
+      }
+    }
+    return right;
   }
 
   // Whether an edit under Shift-JIS touches a line holding bytes that do not decode.
