@@ -114,8 +114,11 @@ bool TLogView::HandleCommandKey(QKeyEvent* event) {
     Copy();
   } else if (event->matches(QKeySequence::Cut)) {
     Cut();
+    // An editing key brings the caret into sight, also when there was nothing to do.
+    EnsureCaretVisible();
   } else if (event->matches(QKeySequence::Paste)) {
     Paste();
+    EnsureCaretVisible();
   } else if (event->matches(QKeySequence::SelectAll)) {
     SelectAll();
   } else if (event->matches(QKeySequence::Undo)) {
@@ -127,7 +130,6 @@ bool TLogView::HandleCommandKey(QKeyEvent* event) {
     typing_ = false;
     if (!HasSelection()) anchor_ = PreviousCharacter(caret_);
     DeleteSelection();
-    // With nothing to delete the key still brings the caret into sight.
     EnsureCaretVisible();
   } else if (event->matches(QKeySequence::Delete)) {
     typing_ = false;

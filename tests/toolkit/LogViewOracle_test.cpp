@@ -196,6 +196,7 @@ class OracleTarget : public testing_support::DriverTarget {
   }
 
   void Reload(const std::string& path, int policy) override {
+    typing_ = false;
     oracle_.Reload(path, policy);
     view_.Reload(path, policy);
   }
@@ -206,20 +207,16 @@ class OracleTarget : public testing_support::DriverTarget {
       return;
     }
     textBeforeStep_ = view_.log->Text();
+    // Characters typed one after another are one undo step in the view.
+    const bool typing = step.kind == UserStep::kKey && !step.text.isEmpty() &&
+                        !(step.modifiers & Qt::ControlModifier);
+    if (!typing || !typing_) textBeforeTyping_ = textBeforeStep_;
+    typing_ = typing;
     const bool edits = step.kind == UserStep::kInputMethod ||
                        (step.kind == UserStep::kKey && step.key != Qt::Key_C &&
                         (!step.text.isEmpty() || step.modifiers == Qt::ControlModifier ||
                          step.key == Qt::Key_Backspace || step.key == Qt::Key_Delete ||
                          step.key == Qt::Key_Return));
-    if (edits && step.modifiers == Qt::ControlModifier && step.key == Qt::Key_V &&
-        QApplication::clipboard()->text().isEmpty()) {
-      // Nothing to paste: the view leaves everything as it is, where the memo brings its
-      // caret into sight.
-      testing_support::PressKey(view_.log, step.key, step.modifiers);
-      Check(view_.log->Text() == textBeforeStep_, "paste of nothing: the text");
-      Follow();
-      return;
-    }
     if (edits && EditNextToUndecodableBytes()) {
       // Under Shift-JIS the view edits bytes: a lone lead byte pairs with the byte that comes
       // next to it, where the memo keeps its replacement character apart. The view's text is
@@ -377,7 +374,11 @@ class OracleTarget : public testing_support::DriverTarget {
     // An edit that changed nothing leaves the step before it to be undone.
     const bool edited = view.Text() != textBeforeStep_;
     testing_support::PressKey(&view, step.key, step.modifiers);
-    if (edited) Check(view.Text() == textBeforeStep_, "undo: the text before the edit");
+    if (edited) {
+      Check(view.Text() == textBeforeStep_ || view.Text() == textBeforeTyping_,
+            "undo: the text before the edit");
+    }
+    typing_ = false;
     Follow();
   }
 
@@ -511,10 +512,15 @@ class OracleTarget : public testing_support::DriverTarget {
     if (!ok) stepFailed_ = true;
   }
 
+ public:
   Pane<TMemo> oracle_;
   Pane<TLogView> view_;
+
+ private:
   bool stepFailed_ = false;
   std::string textBeforeStep_;
+  std::string textBeforeTyping_;
+  bool typing_ = false;
   QWidget elsewhere_;
   QString oracleClipboard_;
   QString viewClipboard_;
@@ -541,6 +547,89 @@ void RunAgainstTheOracle(unsigned codePage, const std::vector<unsigned>& fixed, 
     EXPECT_GT(coverage.endsInHalf, 0) << seed;
     EXPECT_GT(coverage.rotations, 0) << seed;
     EXPECT_GT(coverage.userSteps, steps / 3) << seed;
+  }
+}
+
+// Cases the random seeds once found, decided and kept.
+
+// An editing key with nothing to do still brings the caret into sight, in both widgets.
+TEST(LogViewOracle, EditingKeysWithNothingToDoBringTheCaretIntoSight) {
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool caretAtEnd;
+  };
+  const Case cases[] = {{"Backspace at the start", Qt::Key_Backspace, Qt::NoModifier, false},
+                        {"Delete at the end", Qt::Key_Delete, Qt::NoModifier, true},
+                        {"Cut with nothing selected", Qt::Key_X, Qt::ControlModifier, false},
+                        {"Paste of nothing", Qt::Key_V, Qt::ControlModifier, true}};
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OracleTarget target;
+    QApplication::clipboard()->clear();
+    target.oracle_.log->SetText(lines);
+    target.view_.log->SetText(lines);
+    const int caretLine = c.caretAtEnd ? 60 : 0;
+    target.oracle_.log->SetSel(PositionOf(*target.oracle_.log, caretLine, 0),
+                               PositionOf(*target.oracle_.log, caretLine, 0));
+    target.view_.log->SetSel(PositionOf(*target.view_.log, caretLine, 0),
+                             PositionOf(*target.view_.log, caretLine, 0));
+    const int away = c.caretAtEnd ? 0 : 30;
+    target.oracle_.log->ScrollLineToTop(away);
+    target.view_.log->ScrollLineToTop(away);
+    testing_support::PressKey(target.oracle_.log, c.key, c.modifiers);
+    testing_support::PressKey(target.view_.log, c.key, c.modifiers);
+    EXPECT_EQ(target.view_.log->Text(), lines);
+    EXPECT_EQ(target.view_.log->FirstVisibleLine(), target.oracle_.log->FirstVisibleLine());
+    EXPECT_NE(target.view_.log->FirstVisibleLine(), away);
+  }
+}
+
+// Lines holding cut UTF-8 sequences: both widgets count their characters alike, so End and
+// Home leave the caret on the same column, and a column placed in one is the same in the other.
+TEST(LogViewOracle, CutUtf8SequencesCountAlikeInBothWidgets) {
+  testing_support::ScopedCodePage page(platform::kCodePageUtf8);
+  const std::string lines[] = {"\x83\x01\x1f\x01\x1f\xE3\x83 after", "\xF0\x9F\x98x after",
+                               "\xE3\x83\xE3\x83\x86 after", "\xC3\xE3\x83\xFF after",
+                               "ab\xE3\x83\r\ncd"};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    OracleTarget target;
+    target.oracle_.log->SetText(line);
+    target.view_.log->SetText(line);
+    for (int key : {Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Home, Qt::Key_Right}) {
+      testing_support::PressKey(target.oracle_.log, key);
+      testing_support::PressKey(target.view_.log, key);
+      EXPECT_EQ(LineAndColumn(*target.view_.log, target.view_.log->CaretPosition()),
+                LineAndColumn(*target.oracle_.log, target.oracle_.log->textCursor().position()))
+          << key;
+    }
+  }
+}
+
+// At the end of its range the view shows its last line whole and no row below it: a text one
+// line taller than the page scrolls by one line (where the memo does not scroll at all).
+TEST(LogViewOracle, TheRangeEndsWithTheLastLineWhole) {
+  OracleTarget target;
+  TLogView& view = *target.view_.log;
+  const int page = view.verticalScrollBar()->pageStep();
+  for (int lines : {page - 1, page, page + 1, page + 5}) {
+    SCOPED_TRACE(lines);
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "line\r\n";
+    text += "last";
+    view.SetText(text);
+    view.ScrollLineToTop(lines + 10);
+    QApplication::processEvents();
+    EXPECT_EQ(view.FirstVisibleLine(), std::max(0, lines + 1 - page));
+    const QRect last = view.RectAt(view.StoredSize());
+    EXPECT_LE(last.bottom(), view.viewport()->height());
+    if (view.FirstVisibleLine() > 0) {
+      EXPECT_GT(last.bottom() + last.height(), view.viewport()->height() - 4);
+    }
   }
 }
 
