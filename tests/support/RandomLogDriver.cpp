@@ -79,6 +79,10 @@ class LogWriter {
       note = "grow";
     } else if (action < 14) {
       content_ += std::exchange(rest_, {});
+      // A half written at the end is shown only behind no NUL.
+      if (forced == kEndInHalf) {
+        for (char& c : content_) c = c == '\0' ? 'n' : c;
+      }
       const auto& split = splits_[Below(splits_.size())];
       content_ += split.first;
       rest_ = split.second;
@@ -309,7 +313,10 @@ bool RunRandomDriver(DriverTarget& target, const std::string& path, unsigned cod
       if (target.LastReloadSpliced()) ++coverage.splicedReloads;
       const std::size_t nul = file.find('\0');
       const std::size_t shown = std::min(nul, file.size());
-      if (shown > kReadPieceBytes) ++coverage.pieceBorderLoads;
+      // A load whose shown text reaches the last byte of the first piece reads the next.
+      if (file.size() > kReadPieceBytes && shown + 1 >= kReadPieceBytes) {
+        ++coverage.pieceBorderLoads;
+      }
       if (file.size() > kBigLog) ++coverage.bigLogs;
       if (nul != std::string::npos && nul + 1 < file.size()) ++coverage.nulCuts;
       if (shown > 0) {

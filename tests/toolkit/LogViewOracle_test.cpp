@@ -202,6 +202,9 @@ class OracleTarget : public testing_support::DriverTarget {
   }
 
   void Apply(const UserStep& step) override {
+    const bool upOrDown = step.kind == UserStep::kKey && !(step.modifiers & Qt::ControlModifier) &&
+                          (step.key == Qt::Key_Up || step.key == Qt::Key_Down);
+    if (!upOrDown) followed_ = false;
     if (step.kind == UserStep::kKey && step.key == Qt::Key_Z) {
       UndoTheEdit(step);
       return;
@@ -318,12 +321,7 @@ class OracleTarget : public testing_support::DriverTarget {
     Check(view.AnchorPosition() ==
               (step.modifiers & Qt::ShiftModifier ? anchor : view.CaretPosition()),
           "page: anchor");
-    // The memo takes the view's place.
-    const auto [caretLine, caretColumn] = LineAndColumn(view, view.CaretPosition());
-    const auto [anchorLine, anchorColumn] = LineAndColumn(view, view.AnchorPosition());
-    oracle_.log->SetSel(PositionOf(*oracle_.log, anchorLine, anchorColumn),
-                        PositionOf(*oracle_.log, caretLine, caretColumn));
-    oracle_.log->ScrollLineToTop(view.FirstVisibleLine());
+    Follow();
   }
 
   // Ctrl+Up and Ctrl+Down scroll the view by a line and leave the caret where it is, in sight
@@ -352,6 +350,7 @@ class OracleTarget : public testing_support::DriverTarget {
   }
 
   void MoveALine(const UserStep& step) {
+    const bool forgot = followed_;
     const QString before = LineTextAt(view_.log->CaretPosition());
     testing_support::PressKey(oracle_.log, step.key, step.modifiers);
     testing_support::PressKey(view_.log, step.key, step.modifiers);
@@ -362,7 +361,9 @@ class OracleTarget : public testing_support::DriverTarget {
     const int memoColumn = LineAndColumn(*oracle_.log, memo.position()).second;
     const int viewColumn = LineAndColumn(view, view.CaretPosition()).second;
     const bool tabs = before.contains(u'\t') || LineTextAt(view.CaretPosition()).contains(u'\t');
-    Check(tabs || std::abs(memoColumn - viewColumn) <= 1, "up or down: the caret's column");
+    // After a caret placed to follow the view the memo has forgotten the column it kept.
+    Check(tabs || forgot || std::abs(memoColumn - viewColumn) <= 1,
+          "up or down: the caret's column");
     Follow();
   }
 
@@ -435,6 +436,12 @@ class OracleTarget : public testing_support::DriverTarget {
   bool EditNextToUndecodableBytes() const {
     if (platform::ActiveCodePage() != platform::kCodePageShiftJis) return false;
     const TLogView& view = *view_.log;
+    // A byte of the lead range in front of the caret may pair with what is typed.
+    const std::size_t from = static_cast<std::size_t>(view.SelStart());
+    if (from > 0) {
+      const auto before = static_cast<unsigned char>(view.Bytes(from - 1, from)[0]);
+      if ((before >= 0x81 && before <= 0x9F) || (before >= 0xE0 && before <= 0xFC)) return true;
+    }
     for (int position : {view.CaretPosition(), view.AnchorPosition()}) {
       const int line = view.LineFromChar(position);
       for (int near = std::max(0, line - 1); near <= line + 1 && near < view.StoredLineCount();
@@ -448,11 +455,19 @@ class OracleTarget : public testing_support::DriverTarget {
   // The memo takes the view's text, selection and first visible line.
   void Follow() {
     TLogView& view = *view_.log;
-    oracle_.log->SetText(view.Text());
+    if (Normalized(toolkit::ToQString(view.Text())) != Normalized(oracle_.log->toPlainText())) {
+      oracle_.log->SetText(view.Text());
+    }
     const auto [caretLine, caretColumn] = LineAndColumn(view, view.CaretPosition());
     const auto [anchorLine, anchorColumn] = LineAndColumn(view, view.AnchorPosition());
-    oracle_.log->SetSel(PositionOf(*oracle_.log, anchorLine, anchorColumn),
-                        PositionOf(*oracle_.log, caretLine, caretColumn));
+    const int caret = PositionOf(*oracle_.log, caretLine, caretColumn);
+    const int anchor = PositionOf(*oracle_.log, anchorLine, anchorColumn);
+    // Placing the memo's caret anew makes it forget the column Up and Down keep.
+    const QTextCursor cursor = oracle_.log->textCursor();
+    if (cursor.position() != caret || cursor.anchor() != anchor) {
+      oracle_.log->SetSel(anchor, caret);
+      followed_ = true;
+    }
     oracle_.log->ScrollLineToTop(view.FirstVisibleLine());
   }
 
@@ -467,11 +482,7 @@ class OracleTarget : public testing_support::DriverTarget {
     Check(view.CaretPosition() == end, "beyond the edge: caret");
     Check(view.AnchorPosition() == (step.modifiers & Qt::ShiftModifier ? anchor : end),
           "beyond the edge: anchor");
-    const auto [caretLine, caretColumn] = LineAndColumn(view, view.CaretPosition());
-    const auto [anchorLine, anchorColumn] = LineAndColumn(view, view.AnchorPosition());
-    oracle_.log->SetSel(PositionOf(*oracle_.log, anchorLine, anchorColumn),
-                        PositionOf(*oracle_.log, caretLine, caretColumn));
-    oracle_.log->ScrollLineToTop(view.FirstVisibleLine());
+    Follow();
   }
 
   bool LastReloadSpliced() const override { return view_.log->LastReplacementRewroteEnd(); }
@@ -521,6 +532,7 @@ class OracleTarget : public testing_support::DriverTarget {
   std::string textBeforeStep_;
   std::string textBeforeTyping_;
   bool typing_ = false;
+  bool followed_ = false;
   QWidget elsewhere_;
   QString oracleClipboard_;
   QString viewClipboard_;
