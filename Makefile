@@ -3,14 +3,19 @@
 #   make test   installs missing packages, checks the formatting, builds and runs every test,
 #               also in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
 #               and runs every fuzz target for a short while (fuzz-smoke)
+#   make soak-tests  runs the random differential drivers of the log view over many seeds
+#               (SOAK_SEEDS=first-last, 1-300 unless given), minutes long and not part of test;
+#               every failing seed is printed
 #   make bench  installs the peer viewer too, builds and runs the benchmark
 #               (docs/performance.md); BENCH_ARGS=--big adds the 1 GB log
 
 JOBS ?= $(shell nproc)
+# Seeds of soak-tests.
+SOAK_SEEDS ?= 1-300
 # Seconds each fuzz target runs in fuzz-smoke.
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test format-check deps build build-asan build-fuzz test-dev test-asan fuzz-smoke package bench clean
+.PHONY: run test format-check deps build build-asan build-fuzz test-dev test-asan fuzz-smoke soak-tests package bench clean
 
 run: build
 	./build/dev/app/vemtra
@@ -44,6 +49,13 @@ build-fuzz: deps
 
 fuzz-smoke: build-fuzz
 	./fuzz/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+# Both drivers run every seed of the range, each failing seed reported, before the run fails.
+soak-tests: build
+	VEMTRA_SOAK_SEEDS=$(SOAK_SEEDS) QT_QPA_PLATFORM=offscreen ./build/dev/tests/toolkit/test_toolkit --gtest_filter='LogViewOracle.*'; \
+	  oracle=$$?; \
+	  VEMTRA_SOAK_SEEDS=$(SOAK_SEEDS) QT_QPA_PLATFORM=offscreen ./build/dev/tests/app/test_app --gtest_filter='ReloadEquivalenceTest.*'; \
+	  reload=$$?; test $$oracle -eq 0 && test $$reload -eq 0
 
 # The Debian package, in build/dev/packages.
 package: build

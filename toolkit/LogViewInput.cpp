@@ -150,8 +150,11 @@ bool TLogView::HandleCommandKey(QKeyEvent* event) {
     Copy();
   } else if (event->matches(QKeySequence::Cut)) {
     Cut();
+    // An editing key brings the caret into sight, also when there was nothing to do.
+    EnsureCaretVisible();
   } else if (event->matches(QKeySequence::Paste)) {
     Paste();
+    EnsureCaretVisible();
   } else if (event->matches(QKeySequence::SelectAll)) {
     SelectAll();
   } else if (event->matches(QKeySequence::Undo)) {
@@ -171,10 +174,12 @@ bool TLogView::HandleCommandKey(QKeyEvent* event) {
     typing_ = false;
     if (!HasSelection()) anchor_ = PreviousCharacter(caret_);
     DeleteSelection();
+    EnsureCaretVisible();
   } else if (event->matches(QKeySequence::Delete)) {
     typing_ = false;
     if (!HasSelection()) caret_ = StepInLine(caret_, true, QTextLayout::SkipCharacters);
     DeleteSelection();
+    EnsureCaretVisible();
   } else if (event->key() == Qt::Key_Escape) {
     // The view keeps Escape: it is no cancel key here.
   } else {

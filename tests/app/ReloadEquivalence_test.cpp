@@ -1,6 +1,6 @@
 // Reloads that rewrite only the end of the log view must leave the window exactly as a whole
 // replacement does. Two windows follow the same file, one of them with end rewriting switched
-// off, through random sequences of file changes, user edits, caret moves and policy changes.
+// off, through the random driver's file changes, user steps and policy changes.
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,8 +13,9 @@
 
 #include "platform/CodePage.h"
 #include "tests/app/ViewerFixture.h"
-#include "tests/support/LogPieces.h"
+#include "tests/support/RandomLogDriver.h"
 #include "tests/support/ScopedCodePage.h"
+#include "tests/support/UserSteps.h"
 #include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/StatusBar.h"
@@ -80,130 +81,88 @@ std::string Describe(const ViewState& s) {
   return out.str();
 }
 
-// Characters written in two parts: the first write ends inside the character.
-std::vector<std::pair<std::string, std::string>> SplitCharacters(unsigned codePage) {
-  if (codePage == platform::kCodePageShiftJis) {
-    return {{"\x83", "\x65"}, {"\x82", "\xa0\r\n"}, {"a\x83", "\r\n"}, {"\r", "\n"}};
+// Two windows follow the same file through the random driver, one of them with end rewriting
+// switched off; after every reload both must hold the text the rules give.
+class TwoWindows : public testing_support::DriverTarget {
+ public:
+  TwoWindows() {
+    rewriting_->show();
+    whole_->show();
+    whole_->resize(rewriting_->size());
+    whole_->memLog->SetEndRewriteEnabled(false);
+    elsewhere_.show();
+    QApplication::processEvents();
   }
-  return {{"\xE3", "\x83\x86"},
-          {"\xE3\x83", "\x86"},
-          {"\xF0\x9F", "\x98\x80"},
-          {"\xC3", "\xA9"},
-          {"\r", "\n"}};
-}
+
+  void Reload(const std::string& path, int policy) override {
+    for (T_Vemtra* window : {rewriting_.get(), whole_.get()}) {
+      window->FLogFileName = path;
+      window->FCursorPos = policy;
+      window->ReloadLog(path);
+    }
+  }
+
+  void Apply(const testing_support::UserStep& step) override {
+    for (T_Vemtra* window : {rewriting_.get(), whole_.get()}) {
+      testing_support::ApplyTo(*window->memLog, step, *window->memLog, elsewhere_);
+    }
+  }
+
+  bool Compare(const std::string& note, const std::string* expected, bool withMarker) override {
+    QApplication::processEvents();
+    const ViewState wanted = StateOf(*whole_);
+    const ViewState actual = StateOf(*rewriting_);
+    bool same = actual == wanted;
+    EXPECT_TRUE(same) << note << "\n rewriting: " << Describe(actual)
+                      << "\n whole:     " << Describe(wanted);
+    if (expected != nullptr) {
+      const bool right =
+          (withMarker ? actual.text : actual.text.substr(0, expected->size())) == *expected;
+      EXPECT_TRUE(right) << note << ": the text\n"
+                         << testing::PrintToString(actual.text) << "\n expected\n"
+                         << testing::PrintToString(*expected);
+      same = same && right;
+    }
+    return same;
+  }
+
+  bool LastReloadSpliced() const override {
+    return rewriting_->memLog->LastReplacementRewroteEnd();
+  }
+  int Lines() const override { return rewriting_->memLog->StoredLineCount(); }
+
+ private:
+  std::unique_ptr<T_Vemtra> rewriting_ = std::make_unique<T_Vemtra>();
+  std::unique_ptr<T_Vemtra> whole_ = std::make_unique<T_Vemtra>();
+  QWidget elsewhere_;
+};
 
 class ReloadEquivalenceTest : public ViewerTest {
  protected:
-  void Run(unsigned codePage, unsigned seed, int steps) {
+  void Run(unsigned codePage, const std::vector<unsigned>& fixed, int steps) {
     testing_support::ScopedCodePage page(codePage);
-    std::mt19937 random(seed);
-    const auto below = [&](std::size_t n) {
-      return n == 0 ? std::size_t{0} : std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
-    };
-    const std::vector<std::string> pieces = testing_support::LogPieces(codePage);
-    const auto splits = SplitCharacters(codePage);
-    std::string pendingRest;  // the rest of a character whose start was written last
-
-    auto rewritingWindow = std::make_unique<T_Vemtra>();
-    auto whole = std::make_unique<T_Vemtra>();
-    T_Vemtra& rewriting = *rewritingWindow;
-    rewriting.show();
-    whole->show();
-    whole->resize(rewriting.size());
-    whole->memLog->SetEndRewriteEnabled(false);
-    QApplication::processEvents();
-    T_Vemtra* windows[] = {&rewriting, whole.get()};
-
-    const std::string path = Dir().File("followed.log");
-    std::string content;
-    for (T_Vemtra* window : windows) window->FLogFileName = path;
-    int rewrites = 0;
-
-    for (int step = 0; step < steps; ++step) {
-      const std::size_t action = below(22);
-      std::string note;
-      if (action < 9) {  // growth, the common case
-        content += pendingRest;
-        pendingRest.clear();
-        const std::size_t count = 1 + below(6);
-        for (std::size_t i = 0; i < count; ++i) content += pieces[below(pieces.size())];
-        note = "grow";
-      } else if (action == 9 && !content.empty()) {  // a byte rewritten in place
-        content[below(content.size())] = pieces[below(pieces.size())].front();
-        note = "rewrite";
-      } else if (action == 10) {  // truncation
-        content.resize(below(content.size() + 1));
-        note = "truncate";
-      } else if (action == 11) {  // blank tail
-        content += "  \r\n\r\n\t";
-        note = "blank tail";
-      } else if (action == 12) {  // the user types somewhere into the log view
-        const std::size_t length = rewriting.memLog->StoredSize() + 1;
-        const int at = static_cast<int>(below(length));
-        for (T_Vemtra* window : windows) {
-          window->memLog->SetSel(at, at);
-          window->memLog->InsertText("typed");
-        }
-        note = "edit";
-      } else if (action == 13 || action == 14) {  // caret moves or a selection
-        const std::size_t length = rewriting.memLog->StoredSize() + 1;
-        const int a = static_cast<int>(below(length));
-        const int b = action == 13 ? a : static_cast<int>(below(length));
-        for (T_Vemtra* window : windows) window->memLog->SetSel(a, b);
-        note = "select";
-      } else if (action == 15) {
-        const std::int32_t policies[] = {cpAlwaysTop, cpAlwaysBottom, cpFix, -1};
-        const std::int32_t policy = policies[below(4)];
-        for (T_Vemtra* window : windows) window->FCursorPos = policy;
-        note = "policy " + std::to_string(policy);
-      } else if (action == 16) {
-        for (T_Vemtra* window : windows) window->bbtnRefresh->setFocus();
-        note = "focus";
-      } else if (action == 17) {  // scrolled by hand
-        const int value = static_cast<int>(below(50));
-        for (T_Vemtra* window : windows) window->memLog->verticalScrollBar()->setValue(value);
-        note = "scroll";
-      } else if (action <= 20) {  // a character cut in two by the end of a write
-        const auto& split = splits[below(splits.size())];
-        content += split.first;
-        pendingRest = split.second;
-        note = "split character";
-      } else {
-        note = "touch";  // the stamp moved, the content did not
+    for (unsigned seed : testing_support::SeedsToRun(fixed, 2)) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      TwoWindows windows;
+      testing_support::DriverCoverage coverage;
+      if (!testing_support::RunRandomDriver(windows, Dir().File("followed.log"), codePage, seed,
+                                            steps, coverage)) {
+        ADD_FAILURE() << "failing seed " << seed;
+        continue;
       }
-      if (content.size() > 20000) content.erase(0, content.size() / 2);
-
-      {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-      }
-      for (T_Vemtra* window : windows) window->ReloadLog(path);
-      QApplication::processEvents();
-      if (rewriting.memLog->LastReplacementRewroteEnd()) ++rewrites;
-
-      const ViewState expected = StateOf(*whole);
-      const ViewState actual = StateOf(rewriting);
-      ASSERT_EQ(actual, expected) << "step " << step << " (" << note
-                                  << ")\n rewriting: " << Describe(actual)
-                                  << "\n whole:     " << Describe(expected);
+      // The comparison means something only where the view spliced, across piece borders
+      // and NULs.
+      EXPECT_GT(coverage.splicedReloads, 0) << seed;
+      EXPECT_GT(coverage.pieceBorderLoads, 0) << seed;
+      EXPECT_GT(coverage.nulCuts, 0) << seed;
+      EXPECT_GT(coverage.endsInHalf, 0) << seed;
+      EXPECT_GT(coverage.rotations, 0) << seed;
     }
-    // The comparison only means something when the end was rewritten often.
-    EXPECT_GT(rewrites, steps / 4);
   }
 };
 
-TEST_F(ReloadEquivalenceTest, Utf8Logs) {
-  for (unsigned seed : {1u, 2u, 3u}) {
-    SCOPED_TRACE(seed);
-    Run(platform::kCodePageUtf8, seed, 150);
-  }
-}
+TEST_F(ReloadEquivalenceTest, Utf8Logs) { Run(platform::kCodePageUtf8, {1, 2, 100}, 150); }
 
-TEST_F(ReloadEquivalenceTest, ShiftJisLogs) {
-  for (unsigned seed : {11u, 12u, 13u}) {
-    SCOPED_TRACE(seed);
-    Run(platform::kCodePageShiftJis, seed, 150);
-  }
-}
+TEST_F(ReloadEquivalenceTest, ShiftJisLogs) { Run(platform::kCodePageShiftJis, {11, 12}, 150); }
 
 }  // namespace

@@ -1,38 +1,53 @@
-// The log view against the memo on a plain text widget it replaces: the same reloads, edits,
-// caret moves and scrolls go through both, and everything a user can see must agree after every
-// step. Reloads run the follow engine's sequence of memo operations under each cursor policy.
+// The log view against the memo on a plain text widget it replaces: the random driver writes a
+// followed file and works in both, and everything a user can see must agree after every step.
+// The view loads the file as the follow engine does; the memo through the whole load it had.
+// After every reload both must hold the text the rules give for the file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
-#include <random>
+#include <algorithm>
+#include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/FileReading.h"
 #include "tests/support/KeyPresses.h"
-#include "tests/support/LogPieces.h"
+#include "tests/support/RandomLogDriver.h"
 #include "tests/support/ScopedCodePage.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/UserSteps.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
+#include "toolkit/ViewText.h"
 #include "toolkit/core/LineBreaks.h"
 #include "toolkit/core/Trim.h"
 
 namespace {
 
-using testing_support::PressKey;
+using testing_support::ApplyTo;
+using testing_support::DriverCoverage;
+using testing_support::kPolicyBottom;
+using testing_support::kPolicyFix;
+using testing_support::LineAndColumn;
+using testing_support::PositionOf;
+using testing_support::UserStep;
 using toolkit::TLogView;
 using toolkit::TMemo;
-
-enum Policy { kTop = 0, kBottom = 1, kFix = 2 };
 
 // What a user sees of the log view, its last-line view and the line count, in characters.
 struct Seen {
@@ -43,20 +58,14 @@ struct Seen {
   bool focused = false;
   QString lastLine;
   int savedCaretLine = 0;
-  // How far the view can scroll decides where a scroll stops; shown when they differ.
+  QString clipboard;
   int scrollMaximum = 0;
-  int viewportHeight = 0;
   bool operator==(const Seen& other) const {
-    // Where the end of the text lets a view stop is each widget's own; short of that end the
-    // first visible line must agree.
-    const bool sameFirst = firstVisibleLine == other.firstVisibleLine ||
-                           firstVisibleLine == scrollMaximum ||
-                           other.firstVisibleLine == other.scrollMaximum;
-    return sameFirst && std::tie(text, lineCount, caretLine, caretColumn, anchorLine, anchorColumn,
-                                 focused, lastLine, savedCaretLine) ==
-                            std::tie(other.text, other.lineCount, other.caretLine,
-                                     other.caretColumn, other.anchorLine, other.anchorColumn,
-                                     other.focused, other.lastLine, other.savedCaretLine);
+    return std::tie(text, lineCount, caretLine, caretColumn, anchorLine, anchorColumn,
+                    firstVisibleLine, focused, lastLine, savedCaretLine, clipboard) ==
+           std::tie(other.text, other.lineCount, other.caretLine, other.caretColumn,
+                    other.anchorLine, other.anchorColumn, other.firstVisibleLine, other.focused,
+                    other.lastLine, other.savedCaretLine, other.clipboard);
   }
 };
 
@@ -65,14 +74,14 @@ std::string Describe(const Seen& s) {
   out << "lines " << s.lineCount << " caret " << s.caretLine << ":" << s.caretColumn << " anchor "
       << s.anchorLine << ":" << s.anchorColumn << " first " << s.firstVisibleLine << " focus "
       << s.focused << " saved " << s.savedCaretLine << " scroll max " << s.scrollMaximum
-      << " viewport " << s.viewportHeight << " last '" << s.lastLine.toStdString() << "' text "
-      << s.text.size() << " units";
+      << " clipboard " << s.clipboard.size() << " units, last '"
+      << s.lastLine.left(80).toStdString() << "' text " << s.text.size() << " units";
   if (s.text.size() < 200) out << " '" << s.text.toStdString() << "'";
   return out.str();
 }
 
-// Both widgets show text that does not decode as U+FFFD; the old one turns it into '?' when
-// asked for bytes under Shift-JIS. Line breaks read as "\n".
+// Line breaks read as "\n"; what the old widget turns into '?' when asked for bytes under
+// Shift-JIS reads as U+FFFD, as it shows.
 QString Normalized(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
@@ -83,6 +92,16 @@ QString Normalized(QString text) {
       c = QChar::ReplacementCharacter;
     }
   }
+  return text;
+}
+
+// The whole load the memo had: the file read in one piece, cut at its first NUL, its lines
+// checked against the limit, its line breaks made CR LF.
+std::string WholeLoad(const std::string& path) {
+  std::string text = platform::ReadFileShared(path);
+  if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  toolkit::CheckViewLineLengths(text);
+  toolkit::AdjustLineBreaksInPlace(text);
   return text;
 }
 
@@ -98,20 +117,28 @@ struct Pane {
     auto* column = new QVBoxLayout(&window);
     column->addWidget(log, 1);
     column->addWidget(last);
+    if constexpr (std::is_same_v<View, TMemo>) log->SetScrollBars(TMemo::ScrollBars::Both);
+    // One font that holds every character shown, so that no line of either widget grows taller
+    // for a fallback font.
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(12);
+    log->setFont(font);
     window.resize(400, 300);
     window.show();
   }
 
   // The follow engine's reload, step by step.
-  void Reload(std::string text, int policy) {
+  void Reload(const std::string& path, int policy) {
     savedCaretLine = log->LineFromChar(log->SelStart());
-    if (policy == kBottom) {
-      const std::string_view kept = toolkit::TrimControlBytes(text);
-      text = std::string(kept);
+    if constexpr (std::is_same_v<View, TLogView>) {
+      log->LoadFile(path, policy == kPolicyBottom);
+    } else {
+      std::string text = WholeLoad(path);
+      if (policy == kPolicyBottom) text = std::string(toolkit::TrimControlBytes(text));
+      log->ReplaceText(std::move(text));
     }
-    log->ReplaceText(std::move(text));
     log->AppendLine("[ EOF ]");
-    if (policy == kFix) {
+    if (policy == kPolicyFix) {
       log->ScrollLineToTop(savedCaretLine > 0 ? savedCaretLine - 1 : 0);
       const int start = log->LineIndex(savedCaretLine);
       if (start != -1) log->SetSel(start, start);
@@ -122,35 +149,7 @@ struct Pane {
   }
 };
 
-// Line and column (in UTF-16 units) of a position, for each widget.
-std::pair<int, int> LineAndColumn(const TMemo& memo, int position) {
-  const QTextBlock block = memo.document()->findBlock(position);
-  return {block.blockNumber(), position - block.position()};
-}
-
-std::pair<int, int> LineAndColumn(const TLogView& view, int position) {
-  const int line = view.LineFromChar(position);
-  const std::string before =
-      view.Bytes(view.StoredLineStart(line), static_cast<std::size_t>(position));
-  return {line, static_cast<int>(toolkit::ToQString(before).size())};
-}
-
-// The position of a line and column, for each widget.
-int PositionOf(const TMemo& memo, int line, int column) {
-  const QTextBlock block = memo.document()->findBlockByNumber(line);
-  return block.position() + std::min(column, block.length() - 1);
-}
-
-int PositionOf(const TLogView& view, int line, int column) {
-  const std::string bytes = view.Bytes(view.StoredLineStart(line), view.StoredLineEnd(line));
-  std::u16string units;
-  std::vector<std::uint32_t> offsets;
-  platform::AnsiToUtf16WithOffsets(bytes, units, offsets);
-  const auto unit = static_cast<std::size_t>(std::min<int>(column, static_cast<int>(units.size())));
-  return static_cast<int>(view.StoredLineStart(line) + offsets[unit]);
-}
-
-Seen SeenIn(Pane<TMemo>& pane) {
+Seen SeenIn(Pane<TMemo>& pane, const QString& clipboard) {
   TMemo& memo = *pane.log;
   const QTextCursor cursor = memo.textCursor();
   const auto [caretLine, caretColumn] = LineAndColumn(memo, cursor.position());
@@ -165,11 +164,11 @@ Seen SeenIn(Pane<TMemo>& pane) {
           memo.hasFocus(),
           Normalized(toolkit::ToQString(pane.last->Text())),
           pane.savedCaretLine,
-          memo.verticalScrollBar()->maximum(),
-          memo.viewport()->height()};
+          Normalized(clipboard),
+          memo.verticalScrollBar()->maximum()};
 }
 
-Seen SeenIn(Pane<TLogView>& pane) {
+Seen SeenIn(Pane<TLogView>& pane, const QString& clipboard) {
   TLogView& view = *pane.log;
   const auto [caretLine, caretColumn] = LineAndColumn(view, view.CaretPosition());
   const auto [anchorLine, anchorColumn] = LineAndColumn(view, view.AnchorPosition());
@@ -183,127 +182,475 @@ Seen SeenIn(Pane<TLogView>& pane) {
           view.hasFocus(),
           Normalized(toolkit::ToQString(pane.last->Text())),
           pane.savedCaretLine,
-          view.verticalScrollBar()->maximum(),
-          view.viewport()->height()};
+          Normalized(clipboard),
+          view.verticalScrollBar()->maximum()};
 }
 
-void RunAgainstTheOracle(unsigned codePage, unsigned seed, int steps) {
-  testing_support::ScopedCodePage page(codePage);
-  std::mt19937 random(seed);
-  const auto below = [&](std::size_t n) {
-    return n == 0 ? std::size_t{0} : std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
-  };
-  const std::vector<std::string> pieces = testing_support::LogPieces(codePage);
-  Pane<TMemo> oracle;
-  Pane<TLogView> view;
-  QWidget elsewhere;
-  elsewhere.show();
-  QApplication::processEvents();
-
-  std::string content;
-  int policy = kTop;
-  int reloads = 0;
-  for (int step = 0; step < steps; ++step) {
-    const std::size_t action = below(20);
-    std::string note;
-    bool reload = false;
-    if (action < 7) {
-      const std::size_t count = 1 + below(8);
-      for (std::size_t i = 0; i < count; ++i) content += pieces[below(pieces.size())];
-      note = "grow";
-      reload = true;
-    } else if (action == 7 && !content.empty()) {
-      content[below(content.size())] = pieces[below(pieces.size())].front();
-      note = "rewrite";
-      reload = true;
-    } else if (action == 8) {
-      content.resize(below(content.size() + 1));
-      note = "truncate";
-      reload = true;
-    } else if (action == 9) {
-      content += "  \r\n\r\n\t";
-      note = "blank tail";
-      reload = true;
-    } else if (action == 10) {
-      policy = static_cast<int>(below(3));
-      note = "policy " + std::to_string(policy);
-    } else if (action <= 12) {  // the caret put somewhere, or a selection made
-      const int lines = std::max(1, view.log->StoredLineCount());
-      const int aLine = static_cast<int>(below(static_cast<std::size_t>(lines)));
-      const int aColumn = static_cast<int>(below(40));
-      const int bLine =
-          action == 11 ? aLine : static_cast<int>(below(static_cast<std::size_t>(lines)));
-      const int bColumn = action == 11 ? aColumn : static_cast<int>(below(40));
-      // The view's columns decide, so that both stand on the same character.
-      const auto [al, ac] = LineAndColumn(*view.log, PositionOf(*view.log, aLine, aColumn));
-      const auto [bl, bc] = LineAndColumn(*view.log, PositionOf(*view.log, bLine, bColumn));
-      oracle.log->SetSel(PositionOf(*oracle.log, al, ac), PositionOf(*oracle.log, bl, bc));
-      view.log->SetSel(PositionOf(*view.log, al, ac), PositionOf(*view.log, bl, bc));
-      note = "select";
-    } else if (action == 13) {  // the user types, starts a line, deletes
-      // Under Shift-JIS a deletion can bring a lone lead byte next to a byte it pairs with, and
-      // the bytes then read as one character, where the old widget keeps two: deletions are
-      // compared under UTF-8 only.
-      const int keys[] = {Qt::Key_A, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete};
-      const int key = keys[below(codePage == platform::kCodePageShiftJis ? 2 : 4)];
-      // A digit never completes a double-byte character left open before the caret.
-      const QString text = key == Qt::Key_A ? QStringLiteral("0") : QString();
-      for (QWidget* w : {static_cast<QWidget*>(oracle.log), static_cast<QWidget*>(view.log)}) {
-        PressKey(w, key, Qt::NoModifier, text);
-      }
-      note = "key " + std::to_string(key);
-    } else if (action == 14) {  // the caret moved by keys
-      const int keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
-      const int key = keys[below(4)];
-      const Qt::KeyboardModifiers modifiers =
-          (below(2) ? Qt::ShiftModifier : Qt::NoModifier) |
-          (below(3) == 0 ? Qt::ControlModifier : Qt::NoModifier);
-      PressKey(oracle.log, key, modifiers);
-      PressKey(view.log, key, modifiers);
-      note = "move " + std::to_string(key);
-    } else if (action == 15) {
-      elsewhere.activateWindow();
-      elsewhere.setFocus();
-      note = "focus elsewhere";
-    } else if (action == 16) {
-      const int line = static_cast<int>(below(60));
-      oracle.log->ScrollLineToTop(line);
-      view.log->ScrollLineToTop(line);
-      note = "scroll";
-    } else {
-      note = "reload unchanged";
-      reload = true;
-    }
-    if (content.size() > 12000) content.erase(0, content.size() / 2);
-    if (reload) {
-      std::string text = content.substr(0, content.find('\0'));
-      toolkit::AdjustLineBreaksInPlace(text);
-      oracle.Reload(text, policy);
-      view.Reload(text, policy);
-      ++reloads;
-    }
+class OracleTarget : public testing_support::DriverTarget {
+ public:
+  OracleTarget() {
+    FitTheSameLines();
+    elsewhere_.show();
+    QApplication::clipboard()->clear();
     QApplication::processEvents();
-    const Seen expected = SeenIn(oracle);
-    const Seen actual = SeenIn(view);
-    ASSERT_EQ(actual, expected) << "step " << step << " (" << note << ", policy " << policy
-                                << ")\n view:   " << Describe(actual)
-                                << "\n oracle: " << Describe(expected);
   }
-  EXPECT_GT(reloads, steps / 4);
+
+  void Reload(const std::string& path, int policy) override {
+    typing_ = false;
+    oracle_.Reload(path, policy);
+    view_.Reload(path, policy);
+  }
+
+  void Apply(const UserStep& step) override {
+    const bool upOrDown = step.kind == UserStep::kKey && !(step.modifiers & Qt::ControlModifier) &&
+                          (step.key == Qt::Key_Up || step.key == Qt::Key_Down);
+    if (!upOrDown) followed_ = false;
+    if (step.kind == UserStep::kKey && step.key == Qt::Key_Z) {
+      UndoTheEdit(step);
+      return;
+    }
+    textBeforeStep_ = view_.log->Text();
+    // Characters typed one after another are one undo step in the view.
+    const bool typing = step.kind == UserStep::kKey && !step.text.isEmpty() &&
+                        !(step.modifiers & Qt::ControlModifier);
+    if (!typing || !typing_) textBeforeTyping_ = textBeforeStep_;
+    typing_ = typing;
+    const bool edits = step.kind == UserStep::kInputMethod ||
+                       (step.kind == UserStep::kKey && step.key != Qt::Key_C &&
+                        (!step.text.isEmpty() || step.modifiers == Qt::ControlModifier ||
+                         step.key == Qt::Key_Backspace || step.key == Qt::Key_Delete ||
+                         step.key == Qt::Key_Return));
+    if (edits && EditNextToUndecodableBytes()) {
+      // Under Shift-JIS the view edits bytes: a lone lead byte pairs with the byte that comes
+      // next to it, where the memo keeps its replacement character apart. The view's text is
+      // held to the bytes around the edit alone, and the memo follows.
+      testing_support::PressKey(view_.log, step.key, step.modifiers, step.text);
+      if (step.kind == UserStep::kInputMethod) ApplyTo(*view_.log, step, *view_.log, elsewhere_);
+      Follow();
+      return;
+    }
+    if (step.kind == UserStep::kKey &&
+        (step.key == Qt::Key_PageUp || step.key == Qt::Key_PageDown)) {
+      PageTheView(step);
+      return;
+    }
+    if (step.kind == UserStep::kKey && (step.key == Qt::Key_Up || step.key == Qt::Key_Down)) {
+      if (step.modifiers & Qt::ControlModifier) {
+        ScrollTheView(step);
+        return;
+      }
+      const int line = view_.log->LineFromChar(view_.log->CaretPosition());
+      const int edge = step.key == Qt::Key_Up ? 0 : view_.log->StoredLineCount() - 1;
+      if (line == edge) {
+        MoveBeyondTheEdge(step);
+        return;
+      }
+      MoveALine(step);
+      return;
+    }
+    // The clipboard is one for both: each widget's copy is taken before the other's.
+    ApplyTo(*oracle_.log, step, *view_.log, elsewhere_);
+    oracleClipboard_ = QApplication::clipboard()->text();
+    ApplyTo(*view_.log, step, *view_.log, elsewhere_);
+    viewClipboard_ = QApplication::clipboard()->text();
+  }
+
+  bool Compare(const std::string& note, const std::string* expected, bool withMarker) override {
+    QApplication::processEvents();
+    Seen wanted = SeenIn(oracle_, oracleClipboard_);
+    const Seen actual = SeenIn(view_, viewClipboard_);
+    bool same = !stepFailed_;
+    stepFailed_ = false;
+    // How far each can scroll differs in two cases only. A text one line taller than the whole
+    // lines in sight does not scroll in the memo at all (its last line is partly in sight),
+    // where the view scrolls until that line is whole. And a line of the memo grows taller
+    // where a fallback font draws a character (those outside the font, here the ones beyond
+    // U+FFFF), where the view's lines keep one height. Then the first visible lines are
+    // compared up to the smaller of the two ranges, and the memo takes the view's.
+    if (wanted.scrollMaximum != actual.scrollMaximum) {
+      const bool nearlyFits = wanted.scrollMaximum == 0 && actual.scrollMaximum == 1;
+      const bool fallback = std::any_of(wanted.text.begin(), wanted.text.end(),
+                                        [](QChar c) { return c.isHighSurrogate(); });
+      EXPECT_TRUE(nearlyFits || fallback)
+          << note << ": scroll ranges " << actual.scrollMaximum << " and " << wanted.scrollMaximum;
+      same = same && (nearlyFits || fallback);
+      const int range = std::min(wanted.scrollMaximum, actual.scrollMaximum);
+      same = same &&
+             std::min(actual.firstVisibleLine, range) == std::min(wanted.firstVisibleLine, range);
+      wanted.firstVisibleLine = actual.firstVisibleLine;
+      oracle_.log->ScrollLineToTop(actual.firstVisibleLine);
+    }
+    same = same && actual == wanted;
+    EXPECT_TRUE(same) << note << "\n view:   " << Describe(actual)
+                      << "\n oracle: " << Describe(wanted);
+    same = same && PaintedLinesMatchTheText(note);
+    if (expected != nullptr) {
+      const std::string text = view_.log->Text();
+      const bool viewRight = (withMarker ? text : text.substr(0, expected->size())) == *expected;
+      EXPECT_TRUE(viewRight) << note << ": the view's text\n"
+                             << testing::PrintToString(text) << "\n expected\n"
+                             << testing::PrintToString(*expected);
+      const QString memo = Normalized(toolkit::ToQString(*expected));
+      const bool memoRight = (withMarker ? wanted.text : wanted.text.left(memo.size())) == memo;
+      EXPECT_TRUE(memoRight) << note << ": the memo's text";
+      same = same && viewRight && memoRight;
+    }
+    return same;
+  }
+
+  // The memo pages by the lines partly in sight too, the view by the whole lines in sight, so
+  // a page key is held to the view's rule and the memo then follows the view: the view moves
+  // by one page of whole lines, the caret keeps its row in sight and its column, and both stop
+  // at the ends of the text.
+  void PageTheView(const UserStep& step) {
+    TLogView& view = *view_.log;
+    const int page = view.verticalScrollBar()->pageStep();
+    const int last = view.StoredLineCount() - 1;
+    const int line = view.LineFromChar(view.CaretPosition());
+    const int first = view.FirstVisibleLine();
+    const int anchor = view.AnchorPosition();
+    testing_support::PressKey(&view, step.key, step.modifiers);
+    const int down = step.key == Qt::Key_PageDown ? 1 : -1;
+    const int newLine = view.LineFromChar(view.CaretPosition());
+    Check(newLine == std::clamp(line + down * page, 0, last), "page: caret line");
+    // The view moves by the page, and further when that leaves the caret out of sight.
+    int expectedFirst = std::clamp(first + down * page, 0, view.verticalScrollBar()->maximum());
+    if (newLine < expectedFirst) expectedFirst = newLine;
+    if (newLine >= expectedFirst + page) expectedFirst = newLine - page + 1;
+    Check(view.FirstVisibleLine() == expectedFirst, "page: first visible line");
+    Check(view.AnchorPosition() ==
+              (step.modifiers & Qt::ShiftModifier ? anchor : view.CaretPosition()),
+          "page: anchor");
+    Follow();
+  }
+
+  // Ctrl+Up and Ctrl+Down scroll the view by a line and leave the caret where it is, in sight
+  // or not; the memo brings its caret back into sight. The view is held to its rule and the
+  // memo follows it.
+  void ScrollTheView(const UserStep& step) {
+    TLogView& view = *view_.log;
+    const int first = view.FirstVisibleLine();
+    const int caret = view.CaretPosition();
+    const int anchor = view.AnchorPosition();
+    testing_support::PressKey(&view, step.key, step.modifiers);
+    const int down = step.key == Qt::Key_Down ? 1 : -1;
+    Check(
+        view.FirstVisibleLine() == std::clamp(first + down, 0, view.verticalScrollBar()->maximum()),
+        "scroll by a line: first visible line");
+    Check(view.CaretPosition() == caret && view.AnchorPosition() == anchor,
+          "scroll by a line: the caret stays");
+    oracle_.log->ScrollLineToTop(view.FirstVisibleLine());
+  }
+
+  // Up and Down keep the caret's x; where that x falls inside a character, the widgets round to
+  // different sides of it, and their tab stops differ. Both move, the lines must agree and the
+  // columns differ by at most one character, and the memo then stands where the view does.
+  QString LineTextAt(int position) const {
+    return view_.log->LineText(view_.log->LineFromChar(position));
+  }
+
+  void MoveALine(const UserStep& step) {
+    const bool forgot = followed_;
+    const QString before = LineTextAt(view_.log->CaretPosition());
+    testing_support::PressKey(oracle_.log, step.key, step.modifiers);
+    testing_support::PressKey(view_.log, step.key, step.modifiers);
+    TLogView& view = *view_.log;
+    const QTextCursor memo = oracle_.log->textCursor();
+    Check(oracle_.log->LineFromChar(memo.position()) == view.LineFromChar(view.CaretPosition()),
+          "up or down: the caret's line");
+    const int memoColumn = LineAndColumn(*oracle_.log, memo.position()).second;
+    const int viewColumn = LineAndColumn(view, view.CaretPosition()).second;
+    const bool tabs = before.contains(u'\t') || LineTextAt(view.CaretPosition()).contains(u'\t');
+    // After a caret placed to follow the view the memo has forgotten the column it kept.
+    Check(tabs || forgot || std::abs(memoColumn - viewColumn) <= 1,
+          "up or down: the caret's column");
+    Follow();
+  }
+
+  // Undo takes back the edit just made. The memo's history does not hold the edits made
+  // after a reload that rewrote its end, so the view is held to the text before the edit, and
+  // the memo takes the view's text and places.
+  void UndoTheEdit(const UserStep& step) {
+    TLogView& view = *view_.log;
+    // An edit that changed nothing leaves the step before it to be undone.
+    const bool edited = view.Text() != textBeforeStep_;
+    testing_support::PressKey(&view, step.key, step.modifiers);
+    if (edited) {
+      Check(view.Text() == textBeforeStep_ || view.Text() == textBeforeTyping_,
+            "undo: the text before the edit");
+    }
+    typing_ = false;
+    Follow();
+  }
+
+  // What the view paints, looked at in an image of its viewport: every line in sight that
+  // starts with a letter or digit shows ink in its row, and the rows below the text show none.
+  bool PaintedLinesMatchTheText(const std::string& note) {
+    TLogView& view = *view_.log;
+    if (view.horizontalScrollBar()->value() != 0) return true;
+    const QImage image = view.viewport()->grab().toImage();
+    std::map<QRgb, int> colours;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) ++colours[image.pixel(x, y)];
+    }
+    const QRgb background =
+        std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+          return a.second < b.second;
+        })->first;
+    const auto inkBetween = [&](int top, int bottom) {
+      for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (image.pixel(x, y) != background) return true;
+        }
+      }
+      return false;
+    };
+    const int first = view.FirstVisibleLine();
+    const QRect firstRow = view.RectAt(view.StoredLineStart(first));
+    bool right = true;
+    for (int line = first;; ++line) {
+      const int top = firstRow.top() + (line - first) * firstRow.height();
+      if (top >= image.height()) break;
+      const int bottom = top + firstRow.height();
+      if (line >= view.StoredLineCount()) {
+        // Glyphs of the last line may reach a little into the row below it.
+        const bool ink = inkBetween(top + firstRow.height() / 2, bottom);
+        EXPECT_FALSE(ink) << note << ": ink below the text, row of line " << line;
+        right = right && !ink;
+        continue;
+      }
+      const QString text = view.LineText(line).left(20);
+      const bool lettered = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 128 && c.isLetterOrNumber();
+      });
+      if (lettered && !inkBetween(top, bottom)) {
+        right = false;
+        ADD_FAILURE() << note << ": line " << line << " '" << text.toStdString()
+                      << "' is in sight but not painted";
+      }
+    }
+    return right;
+  }
+
+  // Whether an edit under Shift-JIS touches a line holding bytes that do not decode.
+  bool EditNextToUndecodableBytes() const {
+    if (platform::ActiveCodePage() != platform::kCodePageShiftJis) return false;
+    const TLogView& view = *view_.log;
+    // A byte of the lead range in front of the caret may pair with what is typed.
+    const std::size_t from = static_cast<std::size_t>(view.SelStart());
+    if (from > 0) {
+      const auto before = static_cast<unsigned char>(view.Bytes(from - 1, from)[0]);
+      if ((before >= 0x81 && before <= 0x9F) || (before >= 0xE0 && before <= 0xFC)) return true;
+    }
+    for (int position : {view.CaretPosition(), view.AnchorPosition()}) {
+      const int line = view.LineFromChar(position);
+      for (int near = std::max(0, line - 1); near <= line + 1 && near < view.StoredLineCount();
+           ++near) {
+        if (view.LineText(near).contains(QChar::ReplacementCharacter)) return true;
+      }
+    }
+    return false;
+  }
+
+  // The memo takes the view's text, selection and first visible line.
+  void Follow() {
+    TLogView& view = *view_.log;
+    if (Normalized(toolkit::ToQString(view.Text())) != Normalized(oracle_.log->toPlainText())) {
+      oracle_.log->SetText(view.Text());
+    }
+    const auto [caretLine, caretColumn] = LineAndColumn(view, view.CaretPosition());
+    const auto [anchorLine, anchorColumn] = LineAndColumn(view, view.AnchorPosition());
+    const int caret = PositionOf(*oracle_.log, caretLine, caretColumn);
+    const int anchor = PositionOf(*oracle_.log, anchorLine, anchorColumn);
+    // Placing the memo's caret anew makes it forget the column Up and Down keep.
+    const QTextCursor cursor = oracle_.log->textCursor();
+    if (cursor.position() != caret || cursor.anchor() != anchor) {
+      oracle_.log->SetSel(anchor, caret);
+      followed_ = true;
+    }
+    oracle_.log->ScrollLineToTop(view.FirstVisibleLine());
+  }
+
+  // Up on the first line goes to the start of the text and Down on the last line to its end,
+  // as in the text fields of the desktop; the memo stays where it is. The view is held to that
+  // and the memo follows it.
+  void MoveBeyondTheEdge(const UserStep& step) {
+    TLogView& view = *view_.log;
+    const int anchor = view.AnchorPosition();
+    testing_support::PressKey(&view, step.key, step.modifiers);
+    const int end = step.key == Qt::Key_Up ? 0 : static_cast<int>(view.StoredSize());
+    Check(view.CaretPosition() == end, "beyond the edge: caret");
+    Check(view.AnchorPosition() == (step.modifiers & Qt::ShiftModifier ? anchor : end),
+          "beyond the edge: anchor");
+    Follow();
+  }
+
+  bool LastReloadSpliced() const override { return view_.log->LastReplacementRewroteEnd(); }
+  int Lines() const override { return view_.log->StoredLineCount(); }
+
+ private:
+  // The two widgets draw lines of different heights and margins, so the same pixels can hold a
+  // different count of whole lines, and what rests on that count (a page, how far the view
+  // scrolls, where a caret comes into sight) would differ for that alone. The windows take a
+  // height at which both hold the same whole lines.
+  void FitTheSameLines() {
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "line\r\n";
+    oracle_.log->ReplaceText(lines);
+    view_.log->ReplaceText(lines);
+    for (int height = 300; height > 120; --height) {
+      oracle_.window.resize(400, height);
+      view_.window.resize(400, height);
+      QApplication::processEvents();
+      const QScrollBar* memo = oracle_.log->verticalScrollBar();
+      const QScrollBar* view = view_.log->verticalScrollBar();
+
+      if (memo->pageStep() == view->pageStep() && memo->maximum() == view->maximum() &&
+          oracle_.log->viewport()->height() == view_.log->viewport()->height()) {
+        break;
+      }
+    }
+    ASSERT_EQ(oracle_.log->verticalScrollBar()->maximum(),
+              view_.log->verticalScrollBar()->maximum())
+        << "no height holds the same whole lines in both";
+    oracle_.log->Clear();
+    view_.log->Clear();
+  }
+
+  // Records a failed check of a step that the view is held to alone.
+  void Check(bool ok, const std::string& what) {
+    EXPECT_TRUE(ok) << what;
+    if (!ok) stepFailed_ = true;
+  }
+
+ public:
+  Pane<TMemo> oracle_;
+  Pane<TLogView> view_;
+
+ private:
+  bool stepFailed_ = false;
+  std::string textBeforeStep_;
+  std::string textBeforeTyping_;
+  bool typing_ = false;
+  bool followed_ = false;
+  QWidget elsewhere_;
+  QString oracleClipboard_;
+  QString viewClipboard_;
+};
+
+void RunAgainstTheOracle(unsigned codePage, const std::vector<unsigned>& fixed, int steps) {
+  testing_support::ScopedCodePage page(codePage);
+  testing_support::TempDir dir;
+  for (unsigned seed : testing_support::SeedsToRun(fixed, 3)) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    OracleTarget target;
+    DriverCoverage coverage;
+    const bool passed = testing_support::RunRandomDriver(target, dir.File("followed.log"), codePage,
+                                                         seed, steps, coverage);
+    if (!passed) {
+      ADD_FAILURE() << "failing seed " << seed;
+      continue;
+    }
+    // What the run must have gone through for its comparisons to mean something.
+    EXPECT_GT(coverage.splicedReloads, 0) << seed;
+    EXPECT_GT(coverage.pieceBorderLoads, 0) << seed;
+    EXPECT_GT(coverage.borderSplits, 0) << seed;
+    EXPECT_GT(coverage.nulCuts, 0) << seed;
+    EXPECT_GT(coverage.endsInHalf, 0) << seed;
+    EXPECT_GT(coverage.rotations, 0) << seed;
+    EXPECT_GT(coverage.userSteps, steps / 3) << seed;
+  }
+}
+
+// Cases the random seeds once found, decided and kept.
+
+// An editing key with nothing to do still brings the caret into sight, in both widgets.
+TEST(LogViewOracle, EditingKeysWithNothingToDoBringTheCaretIntoSight) {
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool caretAtEnd;
+  };
+  const Case cases[] = {{"Backspace at the start", Qt::Key_Backspace, Qt::NoModifier, false},
+                        {"Delete at the end", Qt::Key_Delete, Qt::NoModifier, true},
+                        {"Cut with nothing selected", Qt::Key_X, Qt::ControlModifier, false},
+                        {"Paste of nothing", Qt::Key_V, Qt::ControlModifier, true}};
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OracleTarget target;
+    QApplication::clipboard()->clear();
+    target.oracle_.log->SetText(lines);
+    target.view_.log->SetText(lines);
+    const int caretLine = c.caretAtEnd ? 60 : 0;
+    target.oracle_.log->SetSel(PositionOf(*target.oracle_.log, caretLine, 0),
+                               PositionOf(*target.oracle_.log, caretLine, 0));
+    target.view_.log->SetSel(PositionOf(*target.view_.log, caretLine, 0),
+                             PositionOf(*target.view_.log, caretLine, 0));
+    const int away = c.caretAtEnd ? 0 : 30;
+    target.oracle_.log->ScrollLineToTop(away);
+    target.view_.log->ScrollLineToTop(away);
+    testing_support::PressKey(target.oracle_.log, c.key, c.modifiers);
+    testing_support::PressKey(target.view_.log, c.key, c.modifiers);
+    EXPECT_EQ(target.view_.log->Text(), lines);
+    EXPECT_EQ(target.view_.log->FirstVisibleLine(), target.oracle_.log->FirstVisibleLine());
+    EXPECT_NE(target.view_.log->FirstVisibleLine(), away);
+  }
+}
+
+// Lines holding cut UTF-8 sequences: both widgets count their characters alike, so End and
+// Home leave the caret on the same column, and a column placed in one is the same in the other.
+TEST(LogViewOracle, CutUtf8SequencesCountAlikeInBothWidgets) {
+  testing_support::ScopedCodePage page(platform::kCodePageUtf8);
+  const std::string lines[] = {"\x83\x01\x1f\x01\x1f\xE3\x83 after", "\xF0\x9F\x98x after",
+                               "\xE3\x83\xE3\x83\x86 after", "\xC3\xE3\x83\xFF after",
+                               "ab\xE3\x83\r\ncd"};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    OracleTarget target;
+    target.oracle_.log->SetText(line);
+    target.view_.log->SetText(line);
+    for (int key : {Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Home, Qt::Key_Right}) {
+      testing_support::PressKey(target.oracle_.log, key);
+      testing_support::PressKey(target.view_.log, key);
+      EXPECT_EQ(LineAndColumn(*target.view_.log, target.view_.log->CaretPosition()),
+                LineAndColumn(*target.oracle_.log, target.oracle_.log->textCursor().position()))
+          << key;
+    }
+  }
+}
+
+// At the end of its range the view shows its last line whole and no row below it: a text one
+// line taller than the page scrolls by one line (where the memo does not scroll at all).
+TEST(LogViewOracle, TheRangeEndsWithTheLastLineWhole) {
+  OracleTarget target;
+  TLogView& view = *target.view_.log;
+  const int page = view.verticalScrollBar()->pageStep();
+  for (int lines : {page - 1, page, page + 1, page + 5}) {
+    SCOPED_TRACE(lines);
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "line\r\n";
+    text += "last";
+    view.SetText(text);
+    view.ScrollLineToTop(lines + 10);
+    QApplication::processEvents();
+    EXPECT_EQ(view.FirstVisibleLine(), std::max(0, lines + 1 - page));
+    const QRect last = view.RectAt(view.StoredSize());
+    EXPECT_LE(last.bottom(), view.viewport()->height());
+    if (view.FirstVisibleLine() > 0) {
+      EXPECT_GT(last.bottom() + last.height(), view.viewport()->height() - 4);
+    }
+  }
 }
 
 TEST(LogViewOracle, Utf8Logs) {
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
-    SCOPED_TRACE(seed);
-    RunAgainstTheOracle(platform::kCodePageUtf8, seed, 200);
-  }
+  RunAgainstTheOracle(platform::kCodePageUtf8, {1, 2, 100, 101, 112, 127}, 200);
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
-  for (unsigned seed : {11u, 12u, 13u}) {
-    SCOPED_TRACE(seed);
-    RunAgainstTheOracle(platform::kCodePageShiftJis, seed, 200);
-  }
+  RunAgainstTheOracle(platform::kCodePageShiftJis, {11, 12, 219}, 200);
 }
 
 }  // namespace
