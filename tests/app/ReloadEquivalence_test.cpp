@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -41,7 +42,13 @@ struct ViewState {
   int lineCount = 0;
   int caretLine = 0;
 
-  bool operator==(const ViewState&) const = default;
+  auto Fields() const {
+    return std::tie(text, selStart, selEnd, firstVisibleLine, horizontal, vertical, verticalMaximum,
+                    focus, lastLine, lineStatus, fileStatus, lineCount, caretLine);
+  }
+  // The horizontal range reaches the widest line measured so far, and a whole replacement
+  // forgets the lines measured before it: the two ways may differ there and nowhere else.
+  bool operator==(const ViewState& other) const { return Fields() == other.Fields(); }
 };
 
 std::string FocusName(T_Vemtra& window) {

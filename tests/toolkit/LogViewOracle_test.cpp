@@ -39,6 +39,17 @@
 
 namespace {
 
+// Whether a Shift-JIS lead byte of the text takes a CR or an LF along as its second byte.
+bool LeadTakesABreak(std::string_view text) {
+  if (platform::ActiveCodePage() != platform::kCodePageShiftJis) return false;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (!platform::IsLeadByte(static_cast<unsigned char>(text[i]))) continue;
+    if (text[i + 1] == '\r' || text[i + 1] == '\n') return true;
+    ++i;
+  }
+  return false;
+}
+
 using testing_support::ApplyTo;
 using testing_support::DriverCoverage;
 using testing_support::kPolicyBottom;
@@ -127,9 +138,9 @@ struct Pane {
     window.show();
   }
 
-  // The follow engine's reload, step by step.
-  void Reload(const std::string& path, int policy) {
-    savedCaretLine = log->LineFromChar(log->SelStart());
+  // The follow engine's reload, step by step; `caretLine` is the line Fix keeps.
+  void Reload(const std::string& path, int policy, int caretLine) {
+    savedCaretLine = caretLine;
     if constexpr (std::is_same_v<View, TLogView>) {
       log->LoadFile(path, policy == kPolicyBottom);
     } else {
@@ -197,11 +208,20 @@ class OracleTarget : public testing_support::DriverTarget {
 
   void Reload(const std::string& path, int policy) override {
     typing_ = false;
-    oracle_.Reload(path, policy);
-    view_.Reload(path, policy);
+    // Where the memo numbers lines apart from the view, Fix keeps the view's line in both.
+    const int caretLine = view_.log->LineFromChar(view_.log->SelStart());
+    oracle_.Reload(path, policy, caretLine);
+    view_.Reload(path, policy, caretLine);
+    memoAstray_ = false;
   }
 
   void Apply(const UserStep& step) override {
+    if (memoAstray_) {
+      // Lines apart: the step goes to both as it is, and the view is held to the rules alone.
+      ApplyTo(*oracle_.log, step, *view_.log, elsewhere_);
+      ApplyTo(*view_.log, step, *view_.log, elsewhere_);
+      return;
+    }
     const bool upOrDown = step.kind == UserStep::kKey && !(step.modifiers & Qt::ControlModifier) &&
                           (step.key == Qt::Key_Up || step.key == Qt::Key_Down);
     if (!upOrDown) followed_ = false;
@@ -261,6 +281,27 @@ class OracleTarget : public testing_support::DriverTarget {
     const Seen actual = SeenIn(view_, viewClipboard_);
     bool same = !stepFailed_;
     stepFailed_ = false;
+    if (memoAstray_ && !LeadTakesABreak(view_.log->Text())) {
+      // The pair is gone: the memo takes the view's text and places again, to be compared from
+      // the next step on.
+      Follow();
+      oracle_.last->SetText(view_.last->Text());
+      memoAstray_ = false;
+      return same;
+    }
+    if (LeadTakesABreak(view_.log->Text())) {
+      // The memo ends a line at every CR and LF; the view, as the line-break pass, not at one
+      // that a Shift-JIS lead byte takes along. Such a text is held to the rules alone, and the
+      // memo follows the view once the text has no such pair.
+      memoAstray_ = true;
+      if (expected == nullptr) return same;
+      const std::string text = view_.log->Text();
+      const bool viewRight = (withMarker ? text : text.substr(0, expected->size())) == *expected;
+      EXPECT_TRUE(viewRight) << note << ": the view's text\n"
+                             << testing::PrintToString(text) << "\n expected\n"
+                             << testing::PrintToString(*expected);
+      return same && viewRight;
+    }
     // How far each can scroll differs in two cases only. A text one line taller than the whole
     // lines in sight does not scroll in the memo at all (its last line is partly in sight),
     // where the view scrolls until that line is whole. And a line of the memo grows taller
@@ -533,6 +574,8 @@ class OracleTarget : public testing_support::DriverTarget {
   std::string textBeforeTyping_;
   bool typing_ = false;
   bool followed_ = false;
+  // The memo's lines stopped matching the view's: a lead byte took a break along.
+  bool memoAstray_ = false;
   QWidget elsewhere_;
   QString oracleClipboard_;
   QString viewClipboard_;
@@ -650,7 +693,7 @@ TEST(LogViewOracle, Utf8Logs) {
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
-  RunAgainstTheOracle(platform::kCodePageShiftJis, {11, 12, 219}, 200);
+  RunAgainstTheOracle(platform::kCodePageShiftJis, {11, 12, 219, 23175}, 200);
 }
 
 }  // namespace
