@@ -369,6 +369,9 @@ std::vector<unsigned> SeedsToRun(const std::vector<unsigned>& fixed, int fresh) 
     }
   } else {
     seeds = fixed;
+    // VEMTRA_FRESH_SEEDS sets how many: the sanitizer run repeats the fixed seeds alone.
+    if (const char* count = std::getenv("VEMTRA_FRESH_SEEDS"); count != nullptr && *count != '\0')
+      fresh = std::atoi(count);
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
     std::mt19937 pick(static_cast<unsigned>(now));
     for (int i = 0; i < fresh; ++i) seeds.push_back(1000 + pick() % 1000000);

@@ -88,8 +88,9 @@ struct DriverCoverage {
 bool RunRandomDriver(DriverTarget& target, const std::string& path, unsigned codePage,
                      unsigned seed, int steps, DriverCoverage& coverage);
 
-// The seeds of a run: the fixed ones and `fresh` time-based ones, or, when VEMTRA_SOAK_SEEDS
-// is set ("first-last"), that range alone. Every seed is printed.
+// The seeds of a run: the fixed ones and `fresh` time-based ones (VEMTRA_FRESH_SEEDS, when set,
+// says how many), or, when VEMTRA_SOAK_SEEDS is set ("first-last"), that range alone. Every
+// seed is printed.
 std::vector<unsigned> SeedsToRun(const std::vector<unsigned>& fixed, int fresh);
 
 // The read piece of the view's load; the writer cuts characters at its borders.
