@@ -27,10 +27,11 @@ TextStore::TextStore() : starts_{0} {}
 
 std::string TextStore::Assign(std::string text) {
   CheckSize(text.size());
+  const std::size_t oldSize = Size();
   std::string old = std::exchange(buffer_, std::move(text));
   gapStart_ = buffer_.size();
   gapLength_ = 0;
-  Reindex();
+  Reindex(oldSize);
   old.clear();
   return old;
 }
@@ -246,12 +247,22 @@ void TextStore::EnsureGap(std::size_t bytes) {
   gapLength_ += grow;
 }
 
-void TextStore::Reindex() {
+void TextStore::Reindex(std::size_t oldSize) {
   MoveGap(Size());
   const std::string_view text(buffer_.data(), Size());
-  // Counted first, so the index takes the memory it needs and is never copied while it grows.
-  std::vector<std::uint32_t>().swap(starts_);
-  starts_.reserve(CountLineStarts(text) + 1 + kStartsRoom);
+  // A text like the one before (a log loaded again) fits in the memory its index had, at that
+  // text's lines per byte. Anything else is counted first, so that the index takes the memory
+  // it needs and is never copied while it grows.
+  const double expected = oldSize == 0
+                              ? 0.0
+                              : static_cast<double>(starts_.size()) * static_cast<double>(Size()) /
+                                    static_cast<double>(oldSize);
+  if (oldSize == 0 || expected > static_cast<double>(starts_.capacity())) {
+    std::vector<std::uint32_t>().swap(starts_);
+    starts_.reserve(CountLineStarts(text) + 1 + kStartsRoom);
+  } else {
+    starts_.clear();
+  }
   starts_.push_back(0);
   AppendLineStarts(text, 0, Size(), '\0', 0, starts_);
   RecomputeLongest();

@@ -74,7 +74,8 @@ class TextStore {
   bool TrailByteAt(std::size_t pos) const noexcept;
   void MoveGap(std::size_t pos);
   void EnsureGap(std::size_t bytes);
-  void Reindex();
+  // Indexes the whole text; `oldSize` is the size of the text indexed before.
+  void Reindex(std::size_t oldSize);
   // Room for `count` line starts without the vector's doubling.
   void ReserveStarts(std::size_t count);
   void UpdateLongest(int fromLine, int toLine);
