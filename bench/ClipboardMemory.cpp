@@ -10,22 +10,13 @@
 #include <fstream>
 #include <string>
 
+#include "bench/ProcessMemory.h"
 #include "platform/CodePage.h"
 #include "toolkit/LogView.h"
 
 namespace {
 
-long StatusKilobytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t keyLength = std::strlen(key);
-  while (std::getline(status, line)) {
-    if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':') {
-      return std::strtol(line.c_str() + keyLength + 1, nullptr, 10);
-    }
-  }
-  return -1;
-}
+using bench::StatusKilobytes;
 
 // The peak starts again from what is resident now.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }

@@ -11,27 +11,11 @@
 
 #include "bench/BenchLogs.h"
 #include "bench/BenchWindow.h"
+#include "bench/ProcessMemory.h"
 #include "bench/Timing.h"
 #include "toolkit/LogView.h"
 
 namespace bench {
-namespace {
-
-// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"). getrusage's ru_maxrss would carry
-// the parent's peak over fork and exec.
-long StatusKilobytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t keyLength = std::strlen(key);
-  while (std::getline(status, line)) {
-    if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':') {
-      return std::strtol(line.c_str() + keyLength + 1, nullptr, 10);
-    }
-  }
-  return -1;
-}
-
-}  // namespace
 
 int FollowChildMain(const std::string& path) {
   auto window = ShownWindow(cpAlwaysTop);

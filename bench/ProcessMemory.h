@@ -1,0 +1,9 @@
+#pragma once
+
+namespace bench {
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1. getrusage's ru_maxrss would
+// carry the parent's peak over fork and exec.
+long StatusKilobytes(const char* key);
+
+}  // namespace bench
