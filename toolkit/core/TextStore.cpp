@@ -65,7 +65,8 @@ void TextStore::Splice(std::size_t keep, std::string_view tail) {
   gapLength_ += gapStart_ - keep;
   gapStart_ = keep;
   EnsureGap(tail.size());
-  std::memcpy(buffer_.data() + gapStart_, tail.data(), tail.size());
+  // An empty view may have no memory at all, which memcpy must not be given.
+  if (!tail.empty()) std::memcpy(buffer_.data() + gapStart_, tail.data(), tail.size());
   gapStart_ += tail.size();
   gapLength_ -= tail.size();
   IndexFrom(keep, goneLongest);
@@ -112,7 +113,7 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   MoveGap(to);
   gapStart_ = from;
   gapLength_ += to - from;
-  std::memcpy(buffer_.data() + gapStart_, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer_.data() + gapStart_, bytes.data(), bytes.size());
   gapStart_ += bytes.size();
   gapLength_ -= bytes.size();
 
