@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -68,6 +69,12 @@ ChildTestRun RunThisTestOnVirtualDisplay() {
   options.arguments = {std::filesystem::read_symlink("/proc/self/exe"), filter};
   options.environment = {"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb",
                          "HOME=" + folder.Path(), "XDG_RUNTIME_DIR=" + folder.Path()};
+  // The sanitizers' options (the system libraries' leaks they leave out) hold in the child too.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name); value != nullptr) {
+      options.environment.push_back(std::string(name) + "=" + value);
+    }
+  }
   options.outputFolder = folder.Path();
   ChildProcess child(options);
   ChildTestRun run;
