@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/LogView.h"
+#include "toolkit/OutgoingText.h"
 
 namespace toolkit {
 namespace {
@@ -24,19 +25,10 @@ int Clamped(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
 }
 
-// Bytes as a screen reader gets them, in one pass: every break (CR LF, CR or LF) one "\n", at
-// most `most` units, a surrogate pair never cut.
+// Bytes as a screen reader gets them: as the clipboard gets them (every break one "\n"), at most
+// `most` units, a surrogate pair never cut.
 QString Shown(std::string_view bytes, int most) {
-  QString text;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= bytes.size() && text.size() < most; ++i) {
-    if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
-    text += ToQString(bytes.substr(start, i - start));
-    if (i == bytes.size()) break;
-    text += u'\n';
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
+  QString text = ToOutgoingText(bytes);
   if (text.size() > most) text.truncate(text.at(most - 1).isHighSurrogate() ? most - 1 : most);
   return text;
 }
