@@ -64,12 +64,12 @@ void OpenFloor(benchmark::State& state) {
   const std::string& path = TheLogs().Ascii(state.range(0));
   for (auto _ : state) {
     std::string text;
-    std::vector<std::uint32_t> starts{0};
+    toolkit::LineStartIndex starts;
     Stopwatch clock;
     toolkit::LoadViewText(path, text);
-    starts.reserve(text.size() / 64 + 1);
-    toolkit::AppendLineStarts(text, 0, text.size(), '\0', 0, starts);
-    benchmark::DoNotOptimize(starts.data());
+    starts.Reset(static_cast<toolkit::LineNumber>(text.size() / 64 + 1));
+    toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
+    benchmark::DoNotOptimize(starts.Count());
     Record(state, "open-floor", clock.Seconds());
   }
 }
@@ -78,15 +78,15 @@ void OpenFloor(benchmark::State& state) {
 void WarmFloor(benchmark::State& state) {
   const std::string& path = TheLogs().Ascii(state.range(0));
   std::string text;
-  std::vector<std::uint32_t> starts{0};
+  toolkit::LineStartIndex starts;
   toolkit::LoadViewText(path, text);
-  toolkit::AppendLineStarts(text, 0, text.size(), '\0', 0, starts);
+  toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
   for (auto _ : state) {
     Stopwatch clock;
     toolkit::LoadViewText(path, text);
-    starts.resize(1);
-    toolkit::AppendLineStarts(text, 0, text.size(), '\0', 0, starts);
-    benchmark::DoNotOptimize(starts.data());
+    starts.Clear();
+    toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
+    benchmark::DoNotOptimize(starts.Count());
     Record(state, "warm-floor", clock.Seconds());
   }
 }

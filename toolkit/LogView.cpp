@@ -209,7 +209,7 @@ void TLogView::AfterTextChange(std::size_t changedFrom) {
   // line before it goes too, in case the change met its break, unless that break ends in LF,
   // which nothing joins.
   const bool afterLf = changedFrom > 0 && store_.At(changedFrom - 1) == '\n';
-  const int line = changedFrom == 0 ? 0
+  const LineNumber line = changedFrom == 0 ? 0
                    : afterLf        ? store_.LineOf(changedFrom)
                                     : store_.LineOf(changedFrom - 1);
   layouts_->ClearFrom(line, changedFrom);
@@ -226,11 +226,11 @@ void TLogView::PutCaretAndViewAtTopLeft() {
   viewport()->update();
 }
 
-int TLogView::SelStart() const { return static_cast<int>(std::min(caret_, anchor_)); }
+CharIndex TLogView::SelStart() const { return static_cast<CharIndex>(std::min(caret_, anchor_)); }
 
-int TLogView::SelEnd() const { return static_cast<int>(std::max(caret_, anchor_)); }
+CharIndex TLogView::SelEnd() const { return static_cast<CharIndex>(std::max(caret_, anchor_)); }
 
-void TLogView::SetSel(int start, int end) {
+void TLogView::SetSel(CharIndex start, CharIndex end) {
   if (start < 0) {
     anchor_ = caret_;
   } else {
@@ -248,31 +248,30 @@ void TLogView::SetSel(int start, int end) {
   viewport()->update();
 }
 
-int TLogView::LineFromChar(int charIndex) const {
+LineNumber TLogView::LineFromChar(CharIndex charIndex) const {
   const std::size_t pos =
       charIndex < 0 ? static_cast<std::size_t>(SelStart())
                     : std::min<std::size_t>(static_cast<std::size_t>(charIndex), store_.Size());
   return store_.LineOf(pos);
 }
 
-int TLogView::LineIndex(int line) const {
+CharIndex TLogView::LineIndex(LineNumber line) const {
   if (line < 0 || line >= store_.LineCount()) return -1;
-  return static_cast<int>(store_.LineStart(line));
+  return static_cast<CharIndex>(store_.LineStart(line));
 }
 
-void TLogView::ScrollLineToTop(int line) {
-  QScrollBar* bar = verticalScrollBar();
-  bar->setValue(std::clamp(line, bar->minimum(), bar->maximum()));
+void TLogView::ScrollLineToTop(LineNumber line) {
+  SetFirstLine(line, false);
 }
 
-int TLogView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+LineNumber TLogView::FirstVisibleLine() const { return FirstLine(); }
 
-int TLogView::LineCount() const {
-  const int lines = store_.LineCount();
+LineNumber TLogView::LineCount() const {
+  const LineNumber lines = store_.LineCount();
   return store_.LineStart(lines - 1) == store_.Size() ? lines - 1 : lines;
 }
 
-std::string TLogView::Line(int index) const {
+std::string TLogView::Line(LineNumber index) const {
   if (index < 0 || index >= store_.LineCount()) return {};
   const std::size_t start = store_.LineStart(index);
   const std::size_t end = store_.LineEnd(index);
@@ -359,7 +358,7 @@ void TLogView::MoveCaret(std::size_t position, bool extend) {
   viewport()->update();
 }
 
-QString TLogView::LineText(int line) const {
+QString TLogView::LineText(LineNumber line) const {
   if (line < 0 || line >= store_.LineCount()) return {};
   const std::string bytes = store_.Copy(store_.LineStart(line), store_.LineEnd(line));
   return QString::fromStdU16String(platform::AnsiToUtf16(bytes));
@@ -367,7 +366,7 @@ QString TLogView::LineText(int line) const {
 
 // ---- Positions.
 
-std::vector<std::uint32_t> TLogView::CharacterStarts(int line, std::size_t pos,
+std::vector<std::uint32_t> TLogView::CharacterStarts(LineNumber line, std::size_t pos,
                                                      std::size_t& from) const {
   // A piece of the line begins with a character, so decoding from there finds the rest.
   from = layouts_->PieceStartOf(line, pos);
@@ -380,7 +379,7 @@ std::vector<std::uint32_t> TLogView::CharacterStarts(int line, std::size_t pos,
 
 std::size_t TLogView::ValidPosition(std::size_t pos) const {
   pos = std::min(pos, store_.Size());
-  const int line = store_.LineOf(pos);
+  const LineNumber line = store_.LineOf(pos);
   const std::size_t start = store_.LineStart(line);
   const std::size_t end = store_.LineEnd(line);
   // Inside the break: at the end of the line's bytes.
@@ -395,7 +394,7 @@ std::size_t TLogView::ValidPosition(std::size_t pos) const {
 
 std::size_t TLogView::PreviousCharacter(std::size_t pos) const {
   if (pos == 0) return 0;
-  const int line = store_.LineOf(pos);
+  const LineNumber line = store_.LineOf(pos);
   const std::size_t start = store_.LineStart(line);
   if (pos == start) return store_.LineEnd(line - 1);
   return ValidPosition(pos - 1);

@@ -33,10 +33,10 @@ void ExpectMatches(const toolkit::TextStore& store, const std::string& model) {
   ASSERT_EQ(store.Size(), model.size());
   ASSERT_EQ(store.Copy(0, store.Size()), model);
   const std::vector<std::size_t> starts = NaiveStarts(model);
-  ASSERT_EQ(store.LineCount(), static_cast<int>(starts.size())) << testing::PrintToString(model);
+  ASSERT_EQ(store.LineCount(), static_cast<toolkit::LineNumber>(starts.size())) << testing::PrintToString(model);
   std::size_t longest = 0;
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    const int line = static_cast<int>(i);
+    const auto line = static_cast<toolkit::LineNumber>(i);
     ASSERT_EQ(store.LineStart(line), starts[i]) << "line " << i;
     const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : model.size();
     ASSERT_EQ(store.LineEndWithBreak(line), next);

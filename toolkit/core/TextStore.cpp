@@ -13,9 +13,6 @@ namespace {
 
 // The gap an edit opens: typing goes on for a while before the buffer has to grow again.
 constexpr std::size_t kMinimumGap = 64 * 1024;
-// Line starts an index has room for beyond those of the text it was made for: the marker line
-// and the user's typing.
-constexpr std::size_t kStartsRoom = 1024;
 
 void CheckSize(std::size_t size) {
   if (size > TextStore::kMaxBytes) throw std::length_error("text too large for the view");
@@ -23,7 +20,7 @@ void CheckSize(std::size_t size) {
 
 }  // namespace
 
-TextStore::TextStore() : starts_{0} {}
+TextStore::TextStore() = default;
 
 std::string TextStore::Assign(std::string text) {
   CheckSize(text.size());
@@ -76,25 +73,24 @@ std::size_t TextStore::DropLinesFrom(std::size_t prefix) {
   // Starts before the prefix's end stay; one at its end depends on the byte now behind it.
   // The lines that go may have been the longest; the last one kept keeps its bytes up to the
   // prefix's end and can only grow.
-  std::size_t goneLongest = 0;
-  std::size_t nextStart = Size();
-  while (starts_.size() > 1 && starts_.back() >= prefix) {
-    goneLongest = std::max<std::size_t>(goneLongest, nextStart - starts_.back());
-    nextStart = starts_.back();
-    starts_.pop_back();
-  }
+  const LineNumber kept = std::max<LineNumber>(1, starts_.LineAt(prefix == 0 ? 0 : prefix - 1) + 1);
+  const BytePosition lastKept = starts_.Start(kept - 1);
+  BytePosition goneLongest = starts_.Longest(kept, starts_.Count(), Size());
   // What the last line kept had behind the prefix's end goes too.
-  if (nextStart > prefix) goneLongest = std::max(goneLongest, nextStart - starts_.back());
+  const BytePosition lastEnd = LineEndWithBreak(kept - 1);
+  if (lastEnd > prefix) goneLongest = std::max(goneLongest, lastEnd - lastKept);
+  starts_.DropFrom(kept);
   return goneLongest;
 }
 
 void TextStore::IndexFrom(std::size_t prefix, std::size_t goneLongest) {
-  const int lastKept = LineCount() - 1;
+  const LineNumber lastKept = LineCount() - 1;
   // The gap is at the end: the text is one piece.
   const std::string_view text(buffer_.data(), Size());
   const std::size_t scanFrom = prefix == 0 ? 0 : prefix - 1;
-  ReserveStarts(starts_.size() + CountLineStarts(text.substr(scanFrom)));
-  AppendLineStarts(text, scanFrom, Size(), '\0', 0, starts_);
+  starts_.Reserve(LineCount() +
+                  static_cast<LineNumber>(CountLineStarts(text.substr(scanFrom))));
+  AppendLineStarts(text, scanFrom, Size(), '\0', starts_);
   if (goneLongest >= longest_) {
     RecomputeLongest();
   } else {
@@ -129,9 +125,10 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
 
   // Line starts in [from, to + shifted] may change; those behind move by the size difference.
   const auto delta = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(to - from);
-  auto first = std::lower_bound(starts_.begin() + 1, starts_.end(), from);
-  auto last = std::upper_bound(first, starts_.end(), to + shifted);
-  std::vector<std::uint32_t> fresh;
+  // Lines [first, last) start in (from - 1, to + shifted]; line 0 never goes.
+  const LineNumber first = from == 0 ? 1 : starts_.LineAt(from - 1) + 1;
+  const LineNumber last = starts_.LineAt(to + shifted) + 1;
+  std::vector<BytePosition> fresh;
   // A start s depends on the bytes at s - 1 and s: scan from the byte before the edit to the
   // end of the inserted bytes, with the byte behind them deciding a CR at the end. The text in
   // front of the gap is one piece, and it begins at a character start.
@@ -140,17 +137,10 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   MoveGap(scanTo);
   if (scanTo > scanFrom) {
     const char next = scanTo < Size() ? At(scanTo) : '\0';
-    AppendLineStarts(std::string_view(buffer_.data(), scanTo), scanFrom, scanTo, next, 0, fresh);
+    AppendLineStarts(std::string_view(buffer_.data(), scanTo), scanFrom, scanTo, next, fresh);
   }
-  for (auto it = last; it != starts_.end(); ++it) {
-    *it = static_cast<std::uint32_t>(static_cast<std::int64_t>(*it) + delta);
-  }
-  const bool sameBreaks = fresh.size() == static_cast<std::size_t>(last - first);
-  const auto erasedFrom = first - starts_.begin();
-  starts_.erase(first, last);
-  ReserveStarts(starts_.size() + fresh.size());
-  const auto insertAt = starts_.begin() + erasedFrom;
-  starts_.insert(insertAt, fresh.begin(), fresh.end());
+  const bool sameBreaks = static_cast<LineNumber>(fresh.size()) == std::max<LineNumber>(last - first, 0);
+  starts_.Replace(first, std::max(first, last), fresh, delta);
   // Typing within a line only lengthens it, and so does anything added at the end; anything
   // else may have shortened the longest line.
   const bool atEnd = to == from && from + bytes.size() == Size();
@@ -186,15 +176,14 @@ std::string_view TextStore::Contiguous() {
   return std::string_view(buffer_.data(), Size());
 }
 
-std::size_t TextStore::LineEndWithBreak(int line) const noexcept {
-  const auto next = static_cast<std::size_t>(line) + 1;
-  return next < starts_.size() ? starts_[next] : Size();
+BytePosition TextStore::LineEndWithBreak(LineNumber line) const noexcept {
+  return line + 1 < LineCount() ? starts_.Start(line + 1) : Size();
 }
 
-std::size_t TextStore::LineEnd(int line) const noexcept {
-  std::size_t end = LineEndWithBreak(line);
-  const std::size_t start = LineStart(line);
-  if (static_cast<std::size_t>(line) + 1 < starts_.size()) {
+BytePosition TextStore::LineEnd(LineNumber line) const noexcept {
+  BytePosition end = LineEndWithBreak(line);
+  const BytePosition start = LineStart(line);
+  if (line + 1 < LineCount()) {
     // The break is CR LF, CR or LF.
     --end;
     if (end > start && At(end) == '\n' && At(end - 1) == '\r' && !TrailByteAt(end - 1)) --end;
@@ -207,11 +196,6 @@ bool TextStore::TrailByteAt(std::size_t pos) const noexcept {
   std::size_t run = 0;
   while (pos > run && platform::IsLeadByte(static_cast<unsigned char>(At(pos - run - 1)))) ++run;
   return run % 2 == 1;
-}
-
-int TextStore::LineOf(std::size_t pos) const noexcept {
-  const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
-  return static_cast<int>(it - starts_.begin()) - 1;
 }
 
 void TextStore::MoveGap(std::size_t pos) {
@@ -256,38 +240,24 @@ void TextStore::Reindex(std::size_t oldSize) {
   // it needs and is never copied while it grows.
   const double expected = oldSize == 0
                               ? 0.0
-                              : static_cast<double>(starts_.size()) * static_cast<double>(Size()) /
+                              : static_cast<double>(LineCount()) * static_cast<double>(Size()) /
                                     static_cast<double>(oldSize);
-  if (oldSize == 0 || expected > static_cast<double>(starts_.capacity())) {
-    std::vector<std::uint32_t>().swap(starts_);
-    starts_.reserve(CountLineStarts(text) + 1 + kStartsRoom);
+  if (oldSize == 0 || expected > static_cast<double>(starts_.Capacity())) {
+    starts_.Reset(static_cast<LineNumber>(CountLineStarts(text)) + 1);
   } else {
-    starts_.clear();
+    starts_.Clear();
   }
-  starts_.push_back(0);
-  AppendLineStarts(text, 0, Size(), '\0', 0, starts_);
+  AppendLineStarts(text, 0, Size(), '\0', starts_);
   RecomputeLongest();
 }
 
-void TextStore::ReserveStarts(std::size_t count) {
-  // A vector would double a big index, and copy it, for the one line the marker adds.
-  if (count > starts_.capacity()) starts_.reserve(count + count / 16 + kStartsRoom);
-}
-
-void TextStore::UpdateLongest(int fromLine, int toLine) {
-  toLine = std::min(toLine, LineCount() - 1);
-  for (int line = std::max(fromLine, 0); line <= toLine; ++line) {
-    longest_ = std::max(longest_, LineEndWithBreak(line) - LineStart(line));
-  }
+void TextStore::UpdateLongest(LineNumber fromLine, LineNumber toLine) {
+  longest_ = std::max(longest_, starts_.Longest(fromLine, toLine + 1, Size()));
 }
 
 void TextStore::RecomputeLongest() {
-  longest_ = 0;
   // Measured between starts: the break bytes count too, which is close enough for an extent.
-  for (std::size_t i = 1; i < starts_.size(); ++i) {
-    longest_ = std::max<std::size_t>(longest_, starts_[i] - starts_[i - 1]);
-  }
-  longest_ = std::max<std::size_t>(longest_, Size() - starts_.back());
+  longest_ = starts_.Longest(0, LineCount(), Size());
 }
 
 }  // namespace toolkit

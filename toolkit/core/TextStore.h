@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/core/LineStartIndex.h"
+#include "toolkit/core/TextPositions.h"
+
 namespace toolkit {
 
 // The bytes of a text view, held once, with the start of every line. CR LF, a lone CR and a
@@ -54,14 +57,14 @@ class TextStore {
   // The whole text in one piece; moves the gap to the end.
   std::string_view Contiguous();
 
-  int LineCount() const noexcept { return static_cast<int>(starts_.size()); }
-  std::size_t LineStart(int line) const noexcept { return starts_[static_cast<std::size_t>(line)]; }
+  LineNumber LineCount() const noexcept { return starts_.Count(); }
+  BytePosition LineStart(LineNumber line) const noexcept { return starts_.Start(line); }
   // Where the line's bytes end, before its break.
-  std::size_t LineEnd(int line) const noexcept;
+  BytePosition LineEnd(LineNumber line) const noexcept;
   // Where the next line starts (the end of the text for the last one).
-  std::size_t LineEndWithBreak(int line) const noexcept;
+  BytePosition LineEndWithBreak(LineNumber line) const noexcept;
   // The line that holds `pos` (the last line for the end of the text).
-  int LineOf(std::size_t pos) const noexcept;
+  LineNumber LineOf(BytePosition pos) const noexcept { return starts_.LineAt(pos); }
   // The longest line in bytes, its break included.
   std::size_t LongestLine() const noexcept { return longest_; }
 
@@ -76,15 +79,13 @@ class TextStore {
   void EnsureGap(std::size_t bytes);
   // Indexes the whole text; `oldSize` is the size of the text indexed before.
   void Reindex(std::size_t oldSize);
-  // Room for `count` line starts without the vector's doubling.
-  void ReserveStarts(std::size_t count);
-  void UpdateLongest(int fromLine, int toLine);
+  void UpdateLongest(LineNumber fromLine, LineNumber toLine);
   void RecomputeLongest();
 
   std::string buffer_;
   std::size_t gapStart_ = 0;
   std::size_t gapLength_ = 0;
-  std::vector<std::uint32_t> starts_;
+  LineStartIndex starts_;
   std::size_t longest_ = 0;
 };
 
