@@ -127,7 +127,9 @@ std::shared_ptr<const PieceGeometry> LineLayouts::GeometryOf(LineNumber line) co
   return geometry;
 }
 
-int LineLayouts::PieceCount(LineNumber line) const { return IsLong(line) ? GeometryOf(line)->Count() : 1; }
+int LineLayouts::PieceCount(LineNumber line) const {
+  return IsLong(line) ? GeometryOf(line)->Count() : 1;
+}
 
 std::size_t LineLayouts::PieceStart(LineNumber line, int index) const {
   const std::size_t start = store_.LineStart(line);

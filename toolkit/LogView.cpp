@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -50,6 +51,19 @@ std::string WithCrLfBreaks(std::string_view bytes) {
   return out;
 }
 
+// Runs a change of the store; memory running out leaves as the memo's capacity error, the store
+// holding what it had. (A length_error is a size no memory could hold.)
+template <typename Change>
+auto WithinMemory(Change change) {
+  try {
+    return change();
+  } catch (const std::bad_alloc&) {
+    ThrowMemoCapacityError();
+  } catch (const std::length_error&) {
+    ThrowMemoCapacityError();
+  }
+}
+
 }  // namespace
 
 TLogView::TLogView(QWidget* parent)
@@ -74,14 +88,24 @@ std::string TLogView::Text() const { return store_.Copy(0, store_.Size()); }
 void TLogView::SetText(std::string_view text) { ReplaceText(std::string(text)); }
 
 void TLogView::ReplaceText(std::string text) {
-  if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  std::string_view bytes = text;
+  bytes = bytes.substr(0, bytes.find('\0'));
+  platform::MappedBytes held = WithinMemory([&] { return platform::MappedBytes(bytes); });
+  text = std::string();
+  ReplaceReceived(std::move(held), 0, true);
+}
+
+void TLogView::ReplaceText(platform::MappedBytes text) {
+  text.resize(std::string_view(text).find('\0') == std::string_view::npos
+                  ? text.size()
+                  : std::string_view(text).find('\0'));
   ReplaceReceived(std::move(text), 0, true);
 }
 
 void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   const bool canKeep = endRewriteEnabled_ && receivedValid_ && receivedSize_ > 0;
   const std::string_view shown = store_.Contiguous();
-  std::string text = TakeSpareBuffer();
+  platform::MappedBytes text = TakeSpareBuffer();
   std::size_t kept = LoadViewText(path, text, shown, canKeep ? receivedSize_ : kKeepNothing);
   if (stripBlanks && kept > 0) {
     // Stripping the end takes only from the new part while that holds more than blanks, and
@@ -94,8 +118,11 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
       while (keptEnd > 0 && static_cast<unsigned char>(shown[keptEnd - 1]) <= 0x20) --keptEnd;
     }
     if (static_cast<unsigned char>(shown.front()) <= 0x20 || keptEnd < receivedSize_) {
-      std::string whole(shown.substr(0, kept));
-      whole += text;
+      platform::MappedBytes whole = WithinMemory([&] {
+        platform::MappedBytes joined(shown.substr(0, kept));
+        joined.append(text);
+        return joined;
+      });
       text.swap(whole);
       kept = 0;
     } else {
@@ -109,14 +136,14 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   if (stripBlanks && kept == 0) {
     const std::string_view trimmed = TrimControlBytes(text);
     const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
-    text.resize(start + trimmed.size());
-    text.erase(0, start);
+    std::memmove(text.data(), trimmed.data(), trimmed.size());
+    text.resize(trimmed.size());
     compare = start > 0;
   }
   ReplaceReceived(std::move(text), kept, compare);
 }
 
-void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare) {
+void TLogView::ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare) {
   KeepOutgoingText();
   const std::size_t oldSize = store_.Size();
   std::string removedHead;
@@ -125,13 +152,7 @@ void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare)
   const std::size_t changedFrom =
       !lastRewroteEnd_ ? 0 : (kept > 0 ? std::min(kept, receivedSize_) : receivedSize_);
   if (kept > 0) {
-    try {
-      store_.Splice(kept, text);
-    } catch (const std::length_error&) {
-      ThrowMemoCapacityError();
-    } catch (const std::bad_alloc&) {
-      ThrowMemoCapacityError();
-    }
+    WithinMemory([&] { store_.Splice(kept, text); });
     // The loaded bytes' memory serves the next load.
     text.clear();
     spare_ = std::move(text);
@@ -148,43 +169,27 @@ void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare)
   PutCaretAndViewAtTopLeft();
 }
 
-void TLogView::ReplaceWhole(std::string text) {
+void TLogView::ReplaceWhole(platform::MappedBytes text) {
   // The text held before is of no more use; its memory is better spent on the new one.
-  spare_ = std::string();
-  try {
-    spare_ = store_.Assign(std::move(text));
-  } catch (const std::length_error&) {
-    ThrowMemoCapacityError();
-  } catch (const std::bad_alloc&) {
-    ThrowMemoCapacityError();
-  }
+  spare_ = platform::MappedBytes();
+  WithinMemory([&] { spare_ = store_.Assign(std::move(text)); });
 }
 
-bool TLogView::TryKeepReceived(std::string& text) {
+bool TLogView::TryKeepReceived(platform::MappedBytes& text) {
   if (!receivedValid_ || receivedSize_ == 0) return false;
-  try {
-    return store_.TryExtend(text, receivedSize_, spare_);
-  } catch (const std::length_error&) {
-    ThrowMemoCapacityError();
-  } catch (const std::bad_alloc&) {
-    ThrowMemoCapacityError();
-  }
+  return WithinMemory([&] { return store_.TryExtend(text, receivedSize_, spare_); });
 }
 
-std::string TLogView::TakeSpareBuffer() { return std::exchange(spare_, std::string()); }
+platform::MappedBytes TLogView::TakeSpareBuffer() {
+  return std::exchange(spare_, platform::MappedBytes());
+}
 
 void TLogView::Clear() { SetText({}); }
 
 void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser) {
   KeepOutgoingText();
   std::string removed = store_.Copy(from, to);
-  try {
-    store_.Replace(from, to, bytes);
-  } catch (const std::length_error&) {
-    ThrowMemoCapacityError();
-  } catch (const std::bad_alloc&) {
-    ThrowMemoCapacityError();
-  }
+  WithinMemory([&] { store_.Replace(from, to, bytes); });
   AfterTextChange(from);
   // Heard before the undo step takes the removed bytes.
   NotifyTextChanged(from, removed.size(), bytes.size(),
@@ -210,8 +215,8 @@ void TLogView::AfterTextChange(std::size_t changedFrom) {
   // which nothing joins.
   const bool afterLf = changedFrom > 0 && store_.At(changedFrom - 1) == '\n';
   const LineNumber line = changedFrom == 0 ? 0
-                   : afterLf        ? store_.LineOf(changedFrom)
-                                    : store_.LineOf(changedFrom - 1);
+                          : afterLf        ? store_.LineOf(changedFrom)
+                                           : store_.LineOf(changedFrom - 1);
   layouts_->ClearFrom(line, changedFrom);
   UpdateScrollBars();
   viewport()->update();
@@ -260,9 +265,7 @@ CharIndex TLogView::LineIndex(LineNumber line) const {
   return static_cast<CharIndex>(store_.LineStart(line));
 }
 
-void TLogView::ScrollLineToTop(LineNumber line) {
-  SetFirstLine(line, false);
-}
+void TLogView::ScrollLineToTop(LineNumber line) { SetFirstLine(line, false); }
 
 LineNumber TLogView::FirstVisibleLine() const { return FirstLine(); }
 

@@ -48,6 +48,7 @@ class TLogView : public QAbstractScrollArea {
   // and nobody has edited the view since, only what follows is indexed and shown; the view then
   // ends exactly as a whole replacement leaves it.
   void ReplaceText(std::string text);
+  void ReplaceText(platform::MappedBytes text);
 
   // Reads the file (shared read lock), turns its line breaks into CR LF, cuts it at its first
   // NUL and, with `stripBlanks`, drops every byte of 0x20 or less from both ends; then replaces
@@ -58,7 +59,7 @@ class TLogView : public QAbstractScrollArea {
 
   // The memory of a text received before, for the caller to load the next text into, so that
   // a followed log does not allocate its big buffer on every reload.
-  std::string TakeSpareBuffer();
+  platform::MappedBytes TakeSpareBuffer();
 
   // Whether a replacement may keep the text received last; tests hold both ways side by side.
   void SetEndRewriteEnabled(bool enabled) { endRewriteEnabled_ = enabled; }
@@ -125,7 +126,9 @@ class TLogView : public QAbstractScrollArea {
   // Where the line starts and where its bytes end (before its break), in bytes.
   std::size_t StoredLineStart(LineNumber line) const { return store_.LineStart(line); }
   std::size_t StoredLineEnd(LineNumber line) const { return store_.LineEnd(line); }
-  std::size_t StoredLineEndWithBreak(LineNumber line) const { return store_.LineEndWithBreak(line); }
+  std::size_t StoredLineEndWithBreak(LineNumber line) const {
+    return store_.LineEndWithBreak(line);
+  }
   // The bytes of [from, to).
   std::string Bytes(std::size_t from, std::size_t to) const { return store_.Copy(from, to); }
   // The same without a copy, or empty when the bytes are not in one piece.
@@ -195,11 +198,11 @@ class TLogView : public QAbstractScrollArea {
   };
 
   // Text changes.
-  void ReplaceWhole(std::string text);
-  bool TryKeepReceived(std::string& text);
+  void ReplaceWhole(platform::MappedBytes text);
+  bool TryKeepReceived(platform::MappedBytes& text);
   // The text is shown[0, kept) followed by `text`; `compare` looks for the text received last
   // at its start when nothing was kept.
-  void ReplaceReceived(std::string text, std::size_t kept, bool compare);
+  void ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare);
   void ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser);
   void AfterTextChange(std::size_t changedFrom);
   void PutCaretAndViewAtTopLeft();
@@ -208,7 +211,8 @@ class TLogView : public QAbstractScrollArea {
   std::size_t ValidPosition(std::size_t pos) const;
   // The character starts from a known one at or before pos to a little beyond pos, as offsets
   // from `from`.
-  std::vector<std::uint32_t> CharacterStarts(LineNumber line, std::size_t pos, std::size_t& from) const;
+  std::vector<std::uint32_t> CharacterStarts(LineNumber line, std::size_t pos,
+                                             std::size_t& from) const;
   std::size_t PreviousCharacter(std::size_t pos) const;
   std::size_t StepInLine(std::size_t pos, bool forward, QTextLayout::CursorMode mode) const;
   std::size_t WordEnd(std::size_t pos) const;
@@ -219,7 +223,8 @@ class TLogView : public QAbstractScrollArea {
   std::size_t PositionInLineAtX(LineNumber line, std::int64_t x) const;
   // The pieces around the one that holds the position, laid out as one; `extra` more pieces on
   // each side.
-  std::shared_ptr<const LineLayouts::Piece> SpanAround(LineNumber line, std::size_t pos, int extra) const;
+  std::shared_ptr<const LineLayouts::Piece> SpanAround(LineNumber line, std::size_t pos,
+                                                       int extra) const;
 
   // Geometry.
   int LineHeight() const;
@@ -276,7 +281,7 @@ class TLogView : public QAbstractScrollArea {
   // The bytes received last end at receivedSize_ in the store, as long as receivedValid_.
   std::size_t receivedSize_ = 0;
   bool receivedValid_ = true;
-  std::string spare_;
+  platform::MappedBytes spare_;
   bool endRewriteEnabled_ = true;
   bool lastRewroteEnd_ = false;
 

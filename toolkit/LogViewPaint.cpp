@@ -45,7 +45,8 @@ void TLogView::UpdateScrollBars() {
   const LineNumber first = FirstLine();
   // More lines than an int counts: a step of the scroll bar is several lines.
   verticalRange_ = std::max<LineNumber>(0, store_.LineCount() - page);
-  verticalScale_ = std::max<LineNumber>(1, (verticalRange_ + kMostScrollSteps - 1) / kMostScrollSteps);
+  verticalScale_ =
+      std::max<LineNumber>(1, (verticalRange_ + kMostScrollSteps - 1) / kMostScrollSteps);
   {
     const QSignalBlocker quietVertical(vertical);
     vertical->setRange(0, static_cast<int>((verticalRange_ + verticalScale_ - 1) / verticalScale_));
@@ -81,7 +82,8 @@ LineNumber TLogView::FirstLine() const {
 
 void TLogView::SetFirstLine(LineNumber line, bool roundUp) {
   line = std::clamp<LineNumber>(line, 0, verticalRange_);
-  const LineNumber step = roundUp ? (line + verticalScale_ - 1) / verticalScale_ : line / verticalScale_;
+  const LineNumber step =
+      roundUp ? (line + verticalScale_ - 1) / verticalScale_ : line / verticalScale_;
   verticalScrollBar()->setValue(static_cast<int>(step));
 }
 
@@ -106,8 +108,7 @@ QRect TLogView::CaretRect() const { return RectAt(caret_); }
 QRect TLogView::RectAt(std::size_t position) const {
   const LineNumber line = store_.LineOf(position);
   const std::int64_t x = kMargin - ScrollX() + layouts_->XOf(line, position);
-  const std::int64_t y =
-      kMargin + (line - FirstLine()) * LineHeight();
+  const std::int64_t y = kMargin + (line - FirstLine()) * LineHeight();
   return QRect(Clipped(x), Clipped(y), 1, LineHeight());
 }
 

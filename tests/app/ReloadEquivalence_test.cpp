@@ -1,10 +1,10 @@
 // Reloads that rewrite only the end of the log view must leave the window exactly as a whole
 // replacement does. Two windows follow the same file, one of them with end rewriting switched
 // off, through the random driver's file changes, user steps and policy changes.
-#include <cstdint>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <random>

@@ -10,8 +10,8 @@
 namespace {
 
 using toolkit::BytePosition;
-using toolkit::LineStartIndex;
 using toolkit::LineNumber;
+using toolkit::LineStartIndex;
 
 constexpr BytePosition kGiB4 = BytePosition{1} << 32;
 
@@ -36,8 +36,8 @@ LineStartIndex Made(const std::vector<BytePosition>& starts) {
 }
 
 // Every start, and the positions around each, against the list; `end` is the text's size.
-void ExpectSame(const LineStartIndex& index, const std::vector<BytePosition>& starts, BytePosition end,
-                const std::string& name) {
+void ExpectSame(const LineStartIndex& index, const std::vector<BytePosition>& starts,
+                BytePosition end, const std::string& name) {
   ASSERT_EQ(index.Count(), static_cast<LineNumber>(starts.size())) << name;
   BytePosition longest = 0;
   for (std::size_t i = 0; i < starts.size(); ++i) {
@@ -45,7 +45,8 @@ void ExpectSame(const LineStartIndex& index, const std::vector<BytePosition>& st
     ASSERT_EQ(index.Start(line), starts[i]) << name << " line " << i;
     const BytePosition next = i + 1 < starts.size() ? starts[i + 1] : end;
     longest = std::max(longest, next - starts[i]);
-    for (const BytePosition at : {starts[i], starts[i] + 1, next - 1, starts[i] + (next - starts[i]) / 2}) {
+    for (const BytePosition at :
+         {starts[i], starts[i] + 1, next - 1, starts[i] + (next - starts[i]) / 2}) {
       if (at < starts[i] || (at >= next && i + 1 < starts.size())) continue;
       ASSERT_EQ(index.LineAt(at), line) << name << " position " << at;
     }
@@ -92,14 +93,30 @@ TEST(LineStartIndex, EditsMoveTheStartsBehindAcrossTwoToTheThirtyTwo) {
   };
   const auto big = static_cast<std::int64_t>(kGiB4);
   const Case cases[] = {
-      {"a growth carries starts over 2^32", {0, 10, kGiB4 - 20, kGiB4 - 5, kGiB4 + 30}, 1, 1, {5},
+      {"a growth carries starts over 2^32",
+       {0, 10, kGiB4 - 20, kGiB4 - 5, kGiB4 + 30},
+       1,
+       1,
+       {5},
        40},
-      {"a shrink brings starts under 2^32", {0, 10, kGiB4 + 1, kGiB4 + 30, 2 * kGiB4 + 1}, 2, 2, {},
+      {"a shrink brings starts under 2^32",
+       {0, 10, kGiB4 + 1, kGiB4 + 30, 2 * kGiB4 + 1},
+       2,
+       2,
+       {},
        -40},
-      {"lines replaced before a transition", {0, 10, 20, kGiB4 + 5, kGiB4 + 6}, 1, 3, {12, 14, 16},
+      {"lines replaced before a transition",
+       {0, 10, 20, kGiB4 + 5, kGiB4 + 6},
+       1,
+       3,
+       {12, 14, 16},
        0},
-      {"lines removed across a transition", {0, 10, kGiB4 - 1, kGiB4 + 5, 3 * kGiB4}, 1, 4,
-       {11}, -big},
+      {"lines removed across a transition",
+       {0, 10, kGiB4 - 1, kGiB4 + 5, 3 * kGiB4},
+       1,
+       4,
+       {11},
+       -big},
       {"a growth of more than 4 GiB", {0, 10, 20, 30}, 2, 2, {15}, 3 * big + 1},
       {"a shrink of more than 4 GiB", {0, 10, 5 * kGiB4 + 20, 5 * kGiB4 + 29}, 2, 2, {}, -5 * big},
       {"nothing moves", {0, kGiB4, 2 * kGiB4}, 1, 1, {}, 0},
@@ -126,7 +143,8 @@ TEST(LineStartIndex, DropsLinesAtAndAroundTransitions) {
     LineStartIndex index = Made(starts);
     index.DropFrom(keep);
     const auto kept = static_cast<std::size_t>(std::clamp<LineNumber>(keep, 1, 6));
-    const std::vector<BytePosition> left(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(kept));
+    const std::vector<BytePosition> left(starts.begin(),
+                                         starts.begin() + static_cast<std::ptrdiff_t>(kept));
     ExpectSame(index, left, left.back() + 1, "keep " + std::to_string(keep));
     // A start appended after the drop has its own high part, not the one of a dropped line.
     index.Append(left.back() + 1);

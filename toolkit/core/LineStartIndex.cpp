@@ -44,7 +44,8 @@ LineNumber LineStartIndex::LineAt(BytePosition position) const noexcept {
   }
   const LineNumber from = it == highs_.begin() ? 0 : (it - 1)->first;
   const auto begin = lows_.begin() + from;
-  const auto found = std::upper_bound(begin, lows_.begin() + to, static_cast<std::uint32_t>(position));
+  const auto found =
+      std::upper_bound(begin, lows_.begin() + to, static_cast<std::uint32_t>(position));
   return from + (found - begin) - 1;
 }
 
@@ -55,8 +56,8 @@ void LineStartIndex::DropFrom(LineNumber count) {
   while (!highs_.empty() && highs_.back().first >= count) highs_.pop_back();
 }
 
-void LineStartIndex::Replace(LineNumber first, LineNumber last, const std::vector<BytePosition>& fresh,
-                        std::int64_t delta) {
+void LineStartIndex::Replace(LineNumber first, LineNumber last,
+                             const std::vector<BytePosition>& fresh, std::int64_t delta) {
   // The high parts of the lines that move, as they were, by their old line numbers.
   std::vector<High> behind;
   const std::ptrdiff_t entry = HighEntryOf(last);
@@ -94,10 +95,12 @@ void LineStartIndex::Replace(LineNumber first, LineNumber last, const std::vecto
 }
 
 void LineStartIndex::Reset(LineNumber lines) {
+  // The new memory first: when there is none, the index stays as it was.
+  std::vector<std::uint32_t> fresh;
+  fresh.reserve(static_cast<std::size_t>(std::max<LineNumber>(lines, 1) + kStartsRoom));
+  fresh.push_back(0);
+  lows_.swap(fresh);
   highs_.clear();
-  std::vector<std::uint32_t>().swap(lows_);
-  lows_.reserve(static_cast<std::size_t>(std::max<LineNumber>(lines, 1) + kStartsRoom));
-  lows_.push_back(0);
 }
 
 void LineStartIndex::Clear() {
@@ -111,7 +114,8 @@ void LineStartIndex::Reserve(LineNumber lines) {
   if (lines > Capacity()) lows_.reserve(static_cast<std::size_t>(lines + lines / 16 + kStartsRoom));
 }
 
-BytePosition LineStartIndex::Longest(LineNumber first, LineNumber last, BytePosition end) const noexcept {
+BytePosition LineStartIndex::Longest(LineNumber first, LineNumber last,
+                                     BytePosition end) const noexcept {
   first = std::max<LineNumber>(first, 0);
   last = std::min(last, Count());
   if (first >= last) return 0;

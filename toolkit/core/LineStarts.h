@@ -12,9 +12,10 @@
 // character ends none, as the line-break pass leaves it inside that character.
 namespace toolkit {
 
-// Appends the start of every line but the first of text[from, to) to `starts`; `next` is the byte behind `to` ('\0' at the end of the text), which decides a CR at
-// the end of the range. `text` must begin at a character start (the text's own start), so that
-// a break byte can be told from a second byte. One vectorised pass over the bytes.
+// Appends the start of every line but the first of text[from, to) to `starts`; `next` is the byte
+// behind `to` ('\0' at the end of the text), which decides a CR at the end of the range. `text`
+// must begin at a character start (the text's own start), so that a break byte can be told from a
+// second byte. One vectorised pass over the bytes.
 void AppendLineStarts(std::string_view text, BytePosition from, BytePosition to, char next,
                       LineStartIndex& starts);
 void AppendLineStarts(std::string_view text, BytePosition from, BytePosition to, char next,

@@ -156,8 +156,8 @@ void LineUnits::Replace(LineNumber first, LineNumber removed, const std::uint32_
     Block& b = blockAt(k);
     old.emplace_back(linesOf(k), b.units);
     const int start = k == block ? at : 0;
-    const auto take =
-        static_cast<int>(std::min<LineNumber>(left, static_cast<LineNumber>(b.widths.size()) - start));
+    const auto take = static_cast<int>(
+        std::min<LineNumber>(left, static_cast<LineNumber>(b.widths.size()) - start));
     const auto from = b.widths.begin() + start;
     b.units -= SumOf(&*from, &*from + take);
     b.widths.erase(from, from + take);
@@ -177,7 +177,8 @@ void LineUnits::Replace(LineNumber first, LineNumber removed, const std::uint32_
     std::vector<Block> fresh;
     for (LineNumber from = 0; from < inserted; from += kBlockLines) {
       Block piece;
-      piece.widths.assign(widths + from, widths + std::min<LineNumber>(inserted, from + kBlockLines));
+      piece.widths.assign(widths + from,
+                          widths + std::min<LineNumber>(inserted, from + kBlockLines));
       piece.units = SumOf(piece.widths.data(), piece.widths.data() + piece.widths.size());
       fresh.push_back(std::move(piece));
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+#include <new>
 #include <utility>
 
 #include "platform/CodePage.h"
@@ -14,26 +14,36 @@ namespace {
 // The gap an edit opens: typing goes on for a while before the buffer has to grow again.
 constexpr std::size_t kMinimumGap = 64 * 1024;
 
-void CheckSize(std::size_t size) {
-  if (size > TextStore::kMaxBytes) throw std::length_error("text too large for the view");
-}
-
 }  // namespace
 
 TextStore::TextStore() = default;
 
-std::string TextStore::Assign(std::string text) {
-  CheckSize(text.size());
+platform::MappedBytes TextStore::Assign(platform::MappedBytes text) {
+  MoveGap(Size());
   const std::size_t oldSize = Size();
-  std::string old = std::exchange(buffer_, std::move(text));
+  const std::size_t oldGap = gapLength_;
+  platform::MappedBytes old = std::exchange(buffer_, std::move(text));
   gapStart_ = buffer_.size();
   gapLength_ = 0;
-  Reindex(oldSize);
+  try {
+    Reindex(oldSize);
+  } catch (const std::bad_alloc&) {
+    // The index found no memory: the text before stays, indexed again in the memory its index
+    // had.
+    buffer_.swap(old);
+    gapStart_ = oldSize;
+    gapLength_ = oldGap;
+    starts_.Clear();
+    AppendLineStarts(std::string_view(buffer_.data(), oldSize), 0, oldSize, '\0', starts_);
+    RecomputeLongest();
+    throw;
+  }
   old.clear();
   return old;
 }
 
-bool TextStore::TryExtend(std::string& text, std::size_t prefix, std::string& spare) {
+bool TextStore::TryExtend(platform::MappedBytes& text, std::size_t prefix,
+                          platform::MappedBytes& spare) {
   if (prefix > Size() || text.size() < prefix) return false;
   MoveGap(Size());
   if (std::memcmp(text.data(), buffer_.data(), prefix) != 0) return false;
@@ -41,9 +51,12 @@ bool TextStore::TryExtend(std::string& text, std::size_t prefix, std::string& sp
   return true;
 }
 
-void TextStore::Extend(std::string& text, std::size_t prefix, std::string& spare) {
-  CheckSize(text.size());
+void TextStore::Extend(platform::MappedBytes& text, std::size_t prefix,
+                       platform::MappedBytes& spare) {
   MoveGap(Size());
+  // Memory is found before anything changes, so that a failure leaves the text as it was.
+  ReserveStartsFor(
+      std::string_view(text).substr(std::min(text.size(), prefix == 0 ? 0 : prefix - 1)), 0);
   const std::size_t goneLongest = DropLinesFrom(prefix);
   spare = std::exchange(buffer_, std::move(text));
   spare.clear();
@@ -55,8 +68,12 @@ void TextStore::Extend(std::string& text, std::size_t prefix, std::string& spare
 
 void TextStore::Splice(std::size_t keep, std::string_view tail) {
   keep = std::min(keep, Size());
-  CheckSize(keep + tail.size());
   MoveGap(Size());
+  // Memory is found before anything changes, so that a failure leaves the text as it was; a
+  // start at `keep` may come back.
+  const std::size_t freed = Size() - keep;
+  EnsureGap(tail.size() > freed ? tail.size() - freed : 0);
+  ReserveStartsFor(tail, 1);
   const std::size_t goneLongest = DropLinesFrom(keep);
   // The bytes behind `keep` join the gap, and the tail goes in front of it.
   gapLength_ += gapStart_ - keep;
@@ -88,8 +105,6 @@ void TextStore::IndexFrom(std::size_t prefix, std::size_t goneLongest) {
   // The gap is at the end: the text is one piece.
   const std::string_view text(buffer_.data(), Size());
   const std::size_t scanFrom = prefix == 0 ? 0 : prefix - 1;
-  starts_.Reserve(LineCount() +
-                  static_cast<LineNumber>(CountLineStarts(text.substr(scanFrom))));
   AppendLineStarts(text, scanFrom, Size(), '\0', starts_);
   if (goneLongest >= longest_) {
     RecomputeLongest();
@@ -102,7 +117,9 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   const std::size_t size = Size();
   to = std::min(to, size);
   from = std::min(from, to);
-  CheckSize(size - (to - from) + bytes.size());
+  // Memory is found before anything changes: room for the breaks of the bytes, the byte in front
+  // of them and the one that pairs anew behind them.
+  ReserveStartsFor(bytes, 2);
   // The gap grows where it stands (at the end after a load, where nothing has to move), takes
   // the removed bytes, then the inserted ones go in front of it.
   EnsureGap(bytes.size());
@@ -139,7 +156,8 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
     const char next = scanTo < Size() ? At(scanTo) : '\0';
     AppendLineStarts(std::string_view(buffer_.data(), scanTo), scanFrom, scanTo, next, fresh);
   }
-  const bool sameBreaks = static_cast<LineNumber>(fresh.size()) == std::max<LineNumber>(last - first, 0);
+  const bool sameBreaks =
+      static_cast<LineNumber>(fresh.size()) == std::max<LineNumber>(last - first, 0);
   starts_.Replace(first, std::max(first, last), fresh, delta);
   // Typing within a line only lengthens it, and so does anything added at the end; anything
   // else may have shortened the longest line.
@@ -214,19 +232,11 @@ void TextStore::EnsureGap(std::size_t bytes) {
   const std::size_t tail = buffer_.size() - gapStart_ - gapLength_;
   const std::size_t spare = buffer_.capacity() - buffer_.size();
   std::size_t grow = bytes - gapLength_;
-  if (spare >= grow) {
-    // The memory behind the text serves first.
-    grow = std::max(grow, std::min(spare, kMinimumGap));
-    buffer_.resize(buffer_.size() + grow);
-  } else {
-    // New memory of exactly the size wanted: the string's own growth would double a big text.
-    grow = std::max({grow, kMinimumGap, Size() / 16});
-    std::string bigger;
-    bigger.reserve(buffer_.size() + grow);
-    bigger.append(buffer_.data(), buffer_.size());
-    bigger.resize(buffer_.size() + grow);
-    buffer_.swap(bigger);
-  }
+  // The memory behind the text serves first; beyond it the buffer grows by a sixteenth at least,
+  // its pages moved rather than its bytes copied.
+  grow = spare >= grow ? std::max(grow, std::min(spare, kMinimumGap))
+                       : std::max({grow, kMinimumGap, Size() / 16});
+  buffer_.resize(buffer_.size() + grow);
   char* data = buffer_.data();
   std::memmove(data + buffer_.size() - tail, data + gapStart_ + gapLength_, tail);
   gapLength_ += grow;
@@ -249,6 +259,10 @@ void TextStore::Reindex(std::size_t oldSize) {
   }
   AppendLineStarts(text, 0, Size(), '\0', starts_);
   RecomputeLongest();
+}
+
+void TextStore::ReserveStartsFor(std::string_view bytes, LineNumber extra) {
+  starts_.Reserve(LineCount() + extra + static_cast<LineNumber>(CountLineStarts(bytes)));
 }
 
 void TextStore::UpdateLongest(LineNumber fromLine, LineNumber toLine) {
