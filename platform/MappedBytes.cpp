@@ -17,6 +17,8 @@ std::size_t WholePages(std::size_t bytes) {
   return (bytes + page - 1) / page * page;
 }
 
+constexpr std::size_t kBigPage = std::size_t{2} << 20;
+
 }  // namespace
 
 MappedBytes::MappedBytes(std::string_view bytes) { append(bytes); }
@@ -51,6 +53,9 @@ void MappedBytes::reserve(std::size_t bytes) {
   if (moved == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<char*>(moved);
   capacity_ = pages;
+  // Big pages where the system gives them on request: a gigabyte of text then costs a few
+  // hundred page faults instead of a quarter million. Only advice: a refusal changes nothing.
+  if (capacity_ >= kBigPage) madvise(data_, capacity_, MADV_HUGEPAGE);
 }
 
 void MappedBytes::resize(std::size_t bytes) {
