@@ -16,8 +16,8 @@
 #include "toolkit/DeferredTextMimeData.h"
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogViewAccessible.h"
-#include "toolkit/ViewText.h"
-#include "toolkit/core/Trim.h"
+#include "toolkit/core/FollowText.h"
+#include "toolkit/core/ViewText.h"
 
 namespace toolkit {
 namespace {
@@ -104,43 +104,9 @@ void TLogView::ReplaceText(platform::MappedBytes text) {
 
 void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   const bool canKeep = endRewriteEnabled_ && receivedValid_ && receivedSize_ > 0;
-  const std::string_view shown = store_.Contiguous();
-  platform::MappedBytes text = TakeSpareBuffer();
-  std::size_t kept = LoadViewText(path, text, shown, canKeep ? receivedSize_ : kKeepNothing);
-  if (stripBlanks && kept > 0) {
-    // Stripping the end takes only from the new part while that holds more than blanks, and
-    // from the kept start when the new part is all blanks; the front was stripped when the kept
-    // start was received, unless the stripping is new.
-    std::size_t end = text.size();
-    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-    std::size_t keptEnd = kept;
-    if (end == 0) {
-      while (keptEnd > 0 && static_cast<unsigned char>(shown[keptEnd - 1]) <= 0x20) --keptEnd;
-    }
-    if (static_cast<unsigned char>(shown.front()) <= 0x20 || keptEnd < receivedSize_) {
-      platform::MappedBytes whole = WithinMemory([&] {
-        platform::MappedBytes joined(shown.substr(0, kept));
-        joined.append(text);
-        return joined;
-      });
-      text.swap(whole);
-      kept = 0;
-    } else {
-      text.resize(end);
-      kept = keptEnd;
-    }
-  }
-  // The load has compared the text with the one shown already; only blanks stripped from the
-  // front of the file can make a text whose start it did not see.
-  bool compare = false;
-  if (stripBlanks && kept == 0) {
-    const std::string_view trimmed = TrimControlBytes(text);
-    const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
-    std::memmove(text.data(), trimmed.data(), trimmed.size());
-    text.resize(trimmed.size());
-    compare = start > 0;
-  }
-  ReplaceReceived(std::move(text), kept, compare);
+  FollowStep step = ReadFollowedFile(path, store_.Contiguous(), canKeep ? receivedSize_ : 0,
+                                     stripBlanks, TakeSpareBuffer());
+  ReplaceReceived(std::move(step.text), step.kept, step.compare);
 }
 
 void TLogView::ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare) {

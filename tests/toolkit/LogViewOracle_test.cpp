@@ -33,9 +33,9 @@
 #include "toolkit/AnsiQt.h"
 #include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
-#include "toolkit/ViewText.h"
 #include "toolkit/core/LineBreaks.h"
 #include "toolkit/core/Trim.h"
+#include "toolkit/core/ViewText.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/Waiting.h"
 #include "toolkit/AnsiQt.h"
-#include "toolkit/ViewText.h"
 #include "toolkit/core/LineBreaks.h"
+#include "toolkit/core/ViewText.h"
 
 namespace toolkit {
 namespace {

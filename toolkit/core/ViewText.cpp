@@ -1,4 +1,4 @@
-#include "toolkit/ViewText.h"
+#include "toolkit/core/ViewText.h"
 
 #include <cstring>
 #include <limits>
