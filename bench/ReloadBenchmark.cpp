@@ -6,7 +6,9 @@
 // benchmark reported an error.
 //
 //   bench_reload            100 MB logs (1 MB for the append's small case), the peer viewer
-//   bench_reload --big      also 1 GB: peak memory, open and follow, scroll frames (~3 GB in /tmp)
+//   bench_reload --big      also 1 GB: peak memory, open and follow, scroll frames; and logs of
+//                           4.4 GB and 8.8 GB opened and followed in a child each (~12 GB in
+//                           /tmp at most, each big log removed once measured; ~10 GB of memory)
 //   bench_reload --smoke    small logs, few samples, no peer (a check that it all runs)
 #include <benchmark/benchmark.h>
 
@@ -39,8 +41,8 @@
 #include "platform/Sleep.h"
 #include "toolkit/LogView.h"
 #include "toolkit/OffscreenHints.h"
-#include "toolkit/ViewText.h"
 #include "toolkit/core/LineStarts.h"
+#include "toolkit/core/ViewText.h"
 
 namespace {
 
@@ -489,6 +491,11 @@ int main(int argc, char** argv) {
   // The gigabyte log is grown by its own child; the scroll frames were taken before.
   if (plan.big)
     other.follow[plan.huge] = bench::RunFollowChild(argv[0], TheLogs().Ascii(plan.huge));
+  // Logs beyond 4 GiB, each removed once measured: 4.4 GB and 8.8 GB.
+  for (const std::int64_t bytes : plan.beyondFourGigabytes) {
+    other.follow[bytes] = bench::RunFollowChild(argv[0], TheLogs().Ascii(bytes));
+    TheLogs().Remove(bytes);
+  }
   other.loadAfter = LoadAverage();
 
   std::printf("\nload average: %.2f at the start, %.2f at the end; medians of each figure\n",
