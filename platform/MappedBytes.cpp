@@ -58,6 +58,11 @@ void MappedBytes::reserve(std::size_t bytes) {
   if (capacity_ >= kBigPage) madvise(data_, capacity_, MADV_HUGEPAGE);
 }
 
+void MappedBytes::release() noexcept {
+  size_ = 0;
+  if (data_ != nullptr) madvise(data_, capacity_, MADV_DONTNEED);
+}
+
 void MappedBytes::resize(std::size_t bytes) {
   reserve(bytes);
   size_ = bytes;

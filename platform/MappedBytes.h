@@ -34,6 +34,9 @@ class MappedBytes {
   void resize(std::size_t bytes);
   void append(std::string_view bytes);
   void clear() noexcept { size_ = 0; }
+  // Empties the buffer and gives its pages back to the system, keeping its address range: memory
+  // kept for a later use costs nothing until it is written again.
+  void release() noexcept;
   void swap(MappedBytes& other) noexcept;
 
  private:

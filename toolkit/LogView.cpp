@@ -139,6 +139,8 @@ void TLogView::ReplaceWhole(platform::MappedBytes text) {
   // The text held before is of no more use; its memory is better spent on the new one.
   spare_ = platform::MappedBytes();
   WithinMemory([&] { spare_ = store_.Assign(std::move(text)); });
+  // Kept for the next load without holding the old text's pages: a view shows one copy.
+  spare_.release();
 }
 
 bool TLogView::TryKeepReceived(platform::MappedBytes& text) {

@@ -11,12 +11,12 @@ namespace {
 
 using platform::MappedBytes;
 
-// The process's peak resident memory so far, in KiB.
-long PeakKib() {
+// A figure of the process's memory, in KiB: VmHWM (the peak so far) or VmRSS.
+long StatusKib(const std::string& name) {
   std::ifstream status("/proc/self/status");
   std::string word;
   while (status >> word) {
-    if (word == "VmHWM:") {
+    if (word == name + ":") {
       long kib = 0;
       status >> kib;
       return kib;
@@ -50,20 +50,27 @@ TEST(MappedBytes, RefusesWhatNoMemoryHoldsAndKeepsItsBytes) {
 }
 
 // Growing a buffer of 256 MiB to twice that moves its pages: the peak memory does not rise by
-// another copy. Measured in a child of its own, whose peak starts low.
+// another copy; releasing it gives the pages back. Measured in a child of its own, whose peak
+// starts low.
 void GrowAndMeasure() {
   constexpr std::size_t kSize = std::size_t{256} << 20;
   MappedBytes bytes;
   bytes.resize(kSize);
   for (std::size_t i = 0; i < kSize; i += 4096) bytes[i] = static_cast<char>(i >> 12);
-  const long before = PeakKib();
+  const long before = StatusKib("VmHWM");
   bytes.reserve(2 * kSize);
   bytes.resize(kSize + 1);
   bool same = true;
   for (std::size_t i = 0; i < kSize; i += 4096)
     same = same && bytes[i] == static_cast<char>(i >> 12);
-  const long after = PeakKib();
-  std::exit(same && after - before < 32 * 1024 ? 0 : 1);
+  const long after = StatusKib("VmHWM");
+  // Released memory keeps its place but no longer its pages.
+  const long resident = StatusKib("VmRSS");
+  const char* place = bytes.data();
+  bytes.release();
+  const bool released = resident - StatusKib("VmRSS") > 200 * 1024 && bytes.data() == place &&
+                        bytes.empty() && bytes.capacity() >= 2 * kSize;
+  std::exit(same && released && after - before < 32 * 1024 ? 0 : 1);
 }
 
 TEST(MappedBytesDeathTest, GrowsWithoutASecondCopy) {

@@ -59,7 +59,7 @@ void TextStore::Extend(platform::MappedBytes& text, std::size_t prefix,
       std::string_view(text).substr(std::min(text.size(), prefix == 0 ? 0 : prefix - 1)), 0);
   const std::size_t goneLongest = DropLinesFrom(prefix);
   spare = std::exchange(buffer_, std::move(text));
-  spare.clear();
+  spare.release();
   text.clear();
   gapStart_ = buffer_.size();
   gapLength_ = 0;
