@@ -38,6 +38,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileAge.h"
 #include "platform/FileReading.h"
+#include "platform/MappedBytes.h"
 #include "platform/Sleep.h"
 #include "toolkit/LogView.h"
 #include "toolkit/OffscreenHints.h"
@@ -61,14 +62,15 @@ void Record(benchmark::State& state, const std::string& name, double seconds) {
   state.SetIterationTime(seconds);
 }
 
-// Reading, the line-break pass and the line index, into fresh buffers as a first open has them.
+// Reading, the line-break pass and the line index, into fresh buffers as a first open has them:
+// the mapped memory the view reads into.
 void OpenFloor(benchmark::State& state) {
   const std::string& path = TheLogs().Ascii(state.range(0));
   for (auto _ : state) {
-    std::string text;
+    platform::MappedBytes text;
     toolkit::LineStartIndex starts;
     Stopwatch clock;
-    toolkit::LoadViewText(path, text);
+    toolkit::LoadViewText(path, text, {}, toolkit::kKeepNothing);
     starts.Reset(static_cast<toolkit::LineNumber>(text.size() / 64 + 1));
     toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
     benchmark::DoNotOptimize(starts.Count());
@@ -79,13 +81,13 @@ void OpenFloor(benchmark::State& state) {
 // The same into buffers that held the log before, as a whole reload has them.
 void WarmFloor(benchmark::State& state) {
   const std::string& path = TheLogs().Ascii(state.range(0));
-  std::string text;
+  platform::MappedBytes text;
   toolkit::LineStartIndex starts;
-  toolkit::LoadViewText(path, text);
+  toolkit::LoadViewText(path, text, {}, toolkit::kKeepNothing);
   toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
   for (auto _ : state) {
     Stopwatch clock;
-    toolkit::LoadViewText(path, text);
+    toolkit::LoadViewText(path, text, {}, toolkit::kKeepNothing);
     starts.Clear();
     toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
     benchmark::DoNotOptimize(starts.Count());
