@@ -46,9 +46,10 @@ int FollowChildMain(const std::string& path) {
   Paint(*window);
   const double wholeSeconds = whole.Seconds();
 
-  std::printf("%ld %ld %.6f %.6f %.6f %.6f %d %ld %ld %lld\n", before, StatusKilobytes("VmHWM"),
+  std::printf("%ld %ld %.6f %.6f %.6f %.6f %d %ld %ld %lld %ld\n", before, StatusKilobytes("VmHWM"),
               openSeconds, appendSeconds[0], appendSeconds[1], wholeSeconds, rewroteEnd ? 1 : 0,
-              afterOpen, afterAppends, static_cast<long long>(window->memLog->StoredLineCount()));
+              afterOpen, afterAppends, static_cast<long long>(window->memLog->StoredLineCount()),
+              StatusKilobytes("VmRSS"));
   return 0;
 }
 
@@ -83,10 +84,12 @@ FollowFigures RunFollowChild(const std::string& self, const std::string& path) {
   long afterOpen = 0;
   long afterAppends = 0;
   long long lines = 0;
+  long steady = 0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(output.c_str(), "%ld %ld %lf %lf %lf %lf %d %ld %ld %lld", &before, &after,
+      std::sscanf(output.c_str(), "%ld %ld %lf %lf %lf %lf %d %ld %ld %lld %ld", &before, &after,
                   &figures.openSeconds, &figures.firstAppendSeconds, &figures.appendSeconds,
-                  &figures.wholeSeconds, &rewrote, &afterOpen, &afterAppends, &lines) != 10) {
+                  &figures.wholeSeconds, &rewrote, &afterOpen, &afterAppends, &lines,
+                  &steady) != 11) {
     figures.problem = "the child process failed: " + output;
     return figures;
   }
@@ -99,6 +102,7 @@ FollowFigures RunFollowChild(const std::string& self, const std::string& path) {
   figures.openPeakBytesPerLogByte = perLogByte(afterOpen);
   figures.followPeakBytesPerLogByte = perLogByte(afterAppends);
   figures.lines = lines;
+  figures.steadyBytesPerLogByte = perLogByte(steady);
   return figures;
 }
 

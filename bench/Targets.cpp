@@ -110,6 +110,9 @@ void FollowTargets(Summary& summary, const Plan& plan, const OtherFigures& other
     summary.Judge("peak memory following " + size + " [<= 1.2 B per log byte]",
                   f.ok ? PerByte(f.followPeakBytesPerLogByte) : f.problem, "", f.ok,
                   f.followPeakBytesPerLogByte, 1.2);
+    summary.Judge("steady memory after a whole reload of " + size + " [<= 1.1 B per log byte]",
+                  f.ok ? PerByte(f.steadyBytesPerLogByte) : f.problem, "", f.ok,
+                  f.steadyBytesPerLogByte, 1.1);
     const std::string figure =
         "open " + Duration(f.openSeconds) + ", 1 KB appends " + Duration(f.firstAppendSeconds) +
         " then " + Duration(f.appendSeconds) +
