@@ -183,10 +183,14 @@ TEST(TextStore, ExtensionHandsBackTheOldMemory) {
 
 }  // namespace
 
+// The sanitizer's allocator reports an exhausted address space and stops the program instead of
+// throwing std::bad_alloc, so the case below exists in the ordinary build only.
+#if !defined(__SANITIZE_ADDRESS__)
+
 // Memory running out while a text is taken over leaves the text before, whole and indexed. The
 // index of a text of line breaks alone needs four times its bytes, which the child's address
 // space is limited below.
-void AssignBeyondMemory() {
+static void AssignBeyondMemory() {
   toolkit::TextStore store;
   store.Assign("kept\r\ntext");
   std::string breaks(std::size_t{64} << 20, '\n');
@@ -212,3 +216,5 @@ TEST(TextStoreDeathTest, KeepsItsTextWhenMemoryRunsOut) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(AssignBeyondMemory(), testing::ExitedWithCode(0), "");
 }
+
+#endif
