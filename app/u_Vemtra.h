@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolkit/core/StringList.h"
+#include "toolkit/core/TextPositions.h"
 
 class QAction;
 class QCheckBox;
@@ -85,7 +86,7 @@ class T_Vemtra : public QMainWindow {
   std::int32_t FRefreshMs = 0;
   std::unique_ptr<toolkit::TStringList> FHistory;
   int FFileMenuBaseCount = 0;
-  int FCaretLine = 0;
+  toolkit::LineNumber FCaretLine = 0;
 
   // Handlers.
   void FormCreate();

@@ -56,7 +56,7 @@ void T_Vemtra::ReloadLog(const std::string& name) {
   memLog->AppendLine(kEndMarker);
   if (FCursorPos == cpFix) {
     memLog->ScrollLineToTop(FCaretLine > 0 ? FCaretLine - 1 : 0);
-    const int start = memLog->LineIndex(FCaretLine);
+    const toolkit::CharIndex start = memLog->LineIndex(FCaretLine);
     if (start != -1) memLog->SetSel(start, start);
     memLog->setFocus();
   }
@@ -66,7 +66,7 @@ void T_Vemtra::ReloadLog(const std::string& name) {
 
 void T_Vemtra::ShowLastLine() {
   memNewLn->Clear();
-  const int count = memLog->LineCount();
+  const toolkit::LineNumber count = memLog->LineCount();
   // The line before the end marker; with no such line the view shows an empty one.
   memNewLn->AppendLine(memLog->Line(count - 2));
   StatusBar1->SetPanelText(0, "Line:" + std::to_string(count));

@@ -62,6 +62,14 @@ const std::string& Logs::Make(const std::string& name, std::int64_t bytes, MakeL
 
 const std::string& Logs::Ascii(std::int64_t bytes) { return Make("ascii", bytes, LogLine); }
 
+void Logs::Remove(std::int64_t bytes) {
+  const auto found = paths_.find("ascii-" + std::to_string(bytes));
+  if (found == paths_.end()) return;
+  std::error_code ignored;
+  std::filesystem::remove(found->second, ignored);
+  paths_.erase(found);
+}
+
 const std::string& Logs::Japanese(std::int64_t bytes, bool shiftJis) {
   const char* words = shiftJis ? kShiftJisWords : kUtf8Words;
   return Make(shiftJis ? "sjis" : "utf8", bytes, [words](std::int64_t n) {

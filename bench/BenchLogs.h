@@ -37,6 +37,9 @@ class Logs {
   // A copy of Ascii(bytes) that the caller may grow; a fresh one on every call.
   std::string GrowingCopy(std::int64_t bytes);
 
+  // Removes the ASCII log of that size, a big one measured already.
+  void Remove(std::int64_t bytes);
+
   // A child process works on the parent's files and leaves them be.
   void Disown() { owner_ = false; }
 

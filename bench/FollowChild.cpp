@@ -25,6 +25,7 @@ int FollowChildMain(const std::string& path) {
   window->ReloadLog(path);
   Paint(*window);
   const double openSeconds = open.Seconds();
+  const long afterOpen = StatusKilobytes("VmHWM");
 
   std::int64_t n = 1000 * 1000 * 1000;
   double appendSeconds[2] = {};
@@ -38,14 +39,17 @@ int FollowChildMain(const std::string& path) {
     rewroteEnd = rewroteEnd && window->memLog->LastReplacementRewroteEnd();
   }
 
+  const long afterAppends = StatusKilobytes("VmHWM");
   window->memLog->SetEndRewriteEnabled(false);
   Stopwatch whole;
   window->ReloadLog(path);
   Paint(*window);
   const double wholeSeconds = whole.Seconds();
 
-  std::printf("%ld %ld %.6f %.6f %.6f %.6f %d\n", before, StatusKilobytes("VmHWM"), openSeconds,
-              appendSeconds[0], appendSeconds[1], wholeSeconds, rewroteEnd ? 1 : 0);
+  std::printf("%ld %ld %.6f %.6f %.6f %.6f %d %ld %ld %lld %ld\n", before, StatusKilobytes("VmHWM"),
+              openSeconds, appendSeconds[0], appendSeconds[1], wholeSeconds, rewroteEnd ? 1 : 0,
+              afterOpen, afterAppends, static_cast<long long>(window->memLog->StoredLineCount()),
+              StatusKilobytes("VmRSS"));
   return 0;
 }
 
@@ -77,17 +81,28 @@ FollowFigures RunFollowChild(const std::string& self, const std::string& path) {
   long before = 0;
   long after = 0;
   int rewrote = 0;
+  long afterOpen = 0;
+  long afterAppends = 0;
+  long long lines = 0;
+  long steady = 0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(output.c_str(), "%ld %ld %lf %lf %lf %lf %d", &before, &after,
+      std::sscanf(output.c_str(), "%ld %ld %lf %lf %lf %lf %d %ld %ld %lld %ld", &before, &after,
                   &figures.openSeconds, &figures.firstAppendSeconds, &figures.appendSeconds,
-                  &figures.wholeSeconds, &rewrote) != 7) {
+                  &figures.wholeSeconds, &rewrote, &afterOpen, &afterAppends, &lines,
+                  &steady) != 11) {
     figures.problem = "the child process failed: " + output;
     return figures;
   }
   figures.ok = true;
   figures.appendRewroteEnd = rewrote != 0;
-  figures.peakBytesPerLogByte =
-      static_cast<double>(after - before) * 1024.0 / static_cast<double>(logBytes);
+  const auto perLogByte = [&](long kilobytes) {
+    return static_cast<double>(kilobytes - before) * 1024.0 / static_cast<double>(logBytes);
+  };
+  figures.peakBytesPerLogByte = perLogByte(after);
+  figures.openPeakBytesPerLogByte = perLogByte(afterOpen);
+  figures.followPeakBytesPerLogByte = perLogByte(afterAppends);
+  figures.lines = lines;
+  figures.steadyBytesPerLogByte = perLogByte(steady);
   return figures;
 }
 

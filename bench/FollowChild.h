@@ -16,7 +16,11 @@ struct FollowFigures {
   double appendSeconds = 0;
   double wholeSeconds = 0;
   bool appendRewroteEnd = false;
-  double peakBytesPerLogByte = 0;  // growth of the high-water mark over the log's size
+  double peakBytesPerLogByte = 0;        // growth of the high-water mark over the log's size
+  double openPeakBytesPerLogByte = 0;    // the same after the open
+  double followPeakBytesPerLogByte = 0;  // the same after the appends, before the whole reload
+  double steadyBytesPerLogByte = 0;      // resident memory at the end, after the whole reload
+  long long lines = 0;                   // the view's lines at the end
 };
 
 // In the parent: runs `self --follow-child path` and reads its figures. The child appends to

@@ -6,6 +6,7 @@ Plan Plan::Make(bool smoke, bool big) {
   Plan plan;
   plan.smoke = smoke;
   plan.big = big && !smoke;
+  if (plan.big) plan.beyondFourGigabytes = {4400 * kMegabyte, 8800 * kMegabyte};
   if (smoke) {
     plan.large = 2 * kMegabyte;
     plan.small = kMegabyte / 2;

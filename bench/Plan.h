@@ -22,6 +22,8 @@ struct Plan {
   std::int64_t singleLine = 50 * kMegabyte;
   std::int64_t huge = 1000 * kMegabyte;
   std::int64_t rotated = 250 * kMegabyte;  // the followed log rotated while a screen reader listens
+  // Logs beyond 4 GiB, opened and followed in a child each under --big.
+  std::vector<std::int64_t> beyondFourGigabytes;
   // The line lengths of the caret frames.
   std::vector<std::int64_t> lineLengths = {100, 2000, 8000, kMegabyte, 50 * kMegabyte};
 

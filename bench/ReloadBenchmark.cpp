@@ -6,7 +6,9 @@
 // benchmark reported an error.
 //
 //   bench_reload            100 MB logs (1 MB for the append's small case), the peer viewer
-//   bench_reload --big      also 1 GB: peak memory, open and follow, scroll frames (~3 GB in /tmp)
+//   bench_reload --big      also 1 GB: peak memory, open and follow, scroll frames; and logs of
+//                           4.4 GB and 8.8 GB opened and followed in a child each (~12 GB in
+//                           /tmp at most, each big log removed once measured; ~10 GB of memory)
 //   bench_reload --smoke    small logs, few samples, no peer (a check that it all runs)
 #include <benchmark/benchmark.h>
 
@@ -36,11 +38,12 @@
 #include "platform/CodePage.h"
 #include "platform/FileAge.h"
 #include "platform/FileReading.h"
+#include "platform/MappedBytes.h"
 #include "platform/Sleep.h"
 #include "toolkit/LogView.h"
 #include "toolkit/OffscreenHints.h"
-#include "toolkit/ViewText.h"
 #include "toolkit/core/LineStarts.h"
+#include "toolkit/core/ViewText.h"
 
 namespace {
 
@@ -59,17 +62,18 @@ void Record(benchmark::State& state, const std::string& name, double seconds) {
   state.SetIterationTime(seconds);
 }
 
-// Reading, the line-break pass and the line index, into fresh buffers as a first open has them.
+// Reading, the line-break pass and the line index, into fresh buffers as a first open has them:
+// the mapped memory the view reads into.
 void OpenFloor(benchmark::State& state) {
   const std::string& path = TheLogs().Ascii(state.range(0));
   for (auto _ : state) {
-    std::string text;
-    std::vector<std::uint32_t> starts{0};
+    platform::MappedBytes text;
+    toolkit::LineStartIndex starts;
     Stopwatch clock;
-    toolkit::LoadViewText(path, text);
-    starts.reserve(text.size() / 64 + 1);
-    toolkit::AppendLineStarts(text, 0, text.size(), '\0', 0, starts);
-    benchmark::DoNotOptimize(starts.data());
+    toolkit::LoadViewText(path, text, {}, toolkit::kKeepNothing);
+    starts.Reset(static_cast<toolkit::LineNumber>(text.size() / 64 + 1));
+    toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
+    benchmark::DoNotOptimize(starts.Count());
     Record(state, "open-floor", clock.Seconds());
   }
 }
@@ -77,16 +81,16 @@ void OpenFloor(benchmark::State& state) {
 // The same into buffers that held the log before, as a whole reload has them.
 void WarmFloor(benchmark::State& state) {
   const std::string& path = TheLogs().Ascii(state.range(0));
-  std::string text;
-  std::vector<std::uint32_t> starts{0};
-  toolkit::LoadViewText(path, text);
-  toolkit::AppendLineStarts(text, 0, text.size(), '\0', 0, starts);
+  platform::MappedBytes text;
+  toolkit::LineStartIndex starts;
+  toolkit::LoadViewText(path, text, {}, toolkit::kKeepNothing);
+  toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
   for (auto _ : state) {
     Stopwatch clock;
-    toolkit::LoadViewText(path, text);
-    starts.resize(1);
-    toolkit::AppendLineStarts(text, 0, text.size(), '\0', 0, starts);
-    benchmark::DoNotOptimize(starts.data());
+    toolkit::LoadViewText(path, text, {}, toolkit::kKeepNothing);
+    starts.Clear();
+    toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
+    benchmark::DoNotOptimize(starts.Count());
     Record(state, "warm-floor", clock.Seconds());
   }
 }
@@ -489,6 +493,11 @@ int main(int argc, char** argv) {
   // The gigabyte log is grown by its own child; the scroll frames were taken before.
   if (plan.big)
     other.follow[plan.huge] = bench::RunFollowChild(argv[0], TheLogs().Ascii(plan.huge));
+  // Logs beyond 4 GiB, each removed once measured: 4.4 GB and 8.8 GB.
+  for (const std::int64_t bytes : plan.beyondFourGigabytes) {
+    other.follow[bytes] = bench::RunFollowChild(argv[0], TheLogs().Ascii(bytes));
+    TheLogs().Remove(bytes);
+  }
   other.loadAfter = LoadAverage();
 
   std::printf("\nload average: %.2f at the start, %.2f at the end; medians of each figure\n",

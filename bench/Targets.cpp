@@ -89,9 +89,11 @@ void FollowTargets(Summary& summary, const Plan& plan, const OtherFigures& other
       "peak memory at " + SizeName(plan.large) + " of 8-byte lines [<= 2.1 B per log byte]",
       shortLines.ok ? PerByte(shortLines.peakBytesPerLogByte) : shortLines.problem, "",
       shortLines.ok, shortLines.peakBytesPerLogByte, 2.1);
-  for (const std::int64_t bytes : {plan.large, plan.huge}) {
+  std::vector<std::int64_t> sizes = {plan.large, plan.huge};
+  sizes.insert(sizes.end(), plan.beyondFourGigabytes.begin(), plan.beyondFourGigabytes.end());
+  for (const std::int64_t bytes : sizes) {
     const std::string size = SizeName(bytes);
-    const std::string memoryTarget = "peak memory at " + size + " [<= 2.5 B per log byte]";
+    const std::string memoryTarget = "peak memory at " + size + " [<= 2.1 B per log byte]";
     const std::string followTarget = size + " opens and follows (fresh process)";
     const auto found = other.follow.find(bytes);
     if (found == other.follow.end()) {
@@ -101,12 +103,21 @@ void FollowTargets(Summary& summary, const Plan& plan, const OtherFigures& other
     }
     const FollowFigures& f = found->second;
     summary.Judge(memoryTarget, f.ok ? PerByte(f.peakBytesPerLogByte) : f.problem, "", f.ok,
-                  f.peakBytesPerLogByte, 2.5);
-    const std::string figure = "open " + Duration(f.openSeconds) + ", 1 KB appends " +
-                               Duration(f.firstAppendSeconds) + " then " +
-                               Duration(f.appendSeconds) +
-                               (f.appendRewroteEnd ? " (end rewrite)" : " (WHOLE REPLACEMENT)") +
-                               ", whole reload " + Duration(f.wholeSeconds);
+                  f.peakBytesPerLogByte, 2.1);
+    summary.Judge("peak memory opening " + size + " [<= 1.2 B per log byte]",
+                  f.ok ? PerByte(f.openPeakBytesPerLogByte) : f.problem, "", f.ok,
+                  f.openPeakBytesPerLogByte, 1.2);
+    summary.Judge("peak memory following " + size + " [<= 1.2 B per log byte]",
+                  f.ok ? PerByte(f.followPeakBytesPerLogByte) : f.problem, "", f.ok,
+                  f.followPeakBytesPerLogByte, 1.2);
+    summary.Judge("steady memory after a whole reload of " + size + " [<= 1.1 B per log byte]",
+                  f.ok ? PerByte(f.steadyBytesPerLogByte) : f.problem, "", f.ok,
+                  f.steadyBytesPerLogByte, 1.1);
+    const std::string figure =
+        "open " + Duration(f.openSeconds) + ", 1 KB appends " + Duration(f.firstAppendSeconds) +
+        " then " + Duration(f.appendSeconds) +
+        (f.appendRewroteEnd ? " (end rewrite)" : " (WHOLE REPLACEMENT)") + ", whole reload " +
+        Duration(f.wholeSeconds) + ", " + std::to_string(f.lines) + " lines";
     summary.Add(followTarget, f.ok ? figure : f.problem, "",
                 !f.ok                ? Verdict::kMissing
                 : f.appendRewroteEnd ? Verdict::kMet

@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       store.Assign(std::move(text));
     } else if (operation == 1) {
       // Keep the first `a` bytes and add the text behind them, as a log that grew does.
-      std::string grown = model.substr(0, a) + text;
-      const std::string expected = grown;
-      std::string spare;
+      const std::string expected = model.substr(0, a) + text;
+      platform::MappedBytes grown(expected);
+      platform::MappedBytes spare;
       FUZZ_CHECK(store.TryExtend(grown, a, spare));
       model = expected;
     } else if (operation == 2) {

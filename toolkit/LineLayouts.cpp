@@ -55,14 +55,14 @@ void LineLayouts::SetFont(const QFont& font) {
   ClearFrom(0);
 }
 
-void LineLayouts::ClearFrom(int line) {
+void LineLayouts::ClearFrom(LineNumber line) {
   pieces_.erase(pieces_.lower_bound({line, 0}), pieces_.end());
   geometries_.erase(geometries_.lower_bound(line), geometries_.end());
   known_.erase(known_.lower_bound(line), known_.end());
   widths_.erase(widths_.lower_bound(line), widths_.end());
 }
 
-void LineLayouts::ClearFrom(int line, std::size_t position) {
+void LineLayouts::ClearFrom(LineNumber line, std::size_t position) {
   const auto found = geometries_.find(line);
   std::shared_ptr<const PieceGeometry> before =
       found != geometries_.end() ? found->second : nullptr;
@@ -84,14 +84,14 @@ void LineLayouts::ClearFrom(int line, std::size_t position) {
   known_.emplace(line, std::move(known));
 }
 
-void LineLayouts::ClearLine(int line) {
+void LineLayouts::ClearLine(LineNumber line) {
   pieces_.erase(pieces_.lower_bound({line, 0}), pieces_.lower_bound({line + 1, 0}));
   geometries_.erase(line);
   known_.erase(line);
   widths_.erase(line);
 }
 
-bool LineLayouts::IsLong(int line) const {
+bool LineLayouts::IsLong(LineNumber line) const {
   return store_.LineEnd(line) - store_.LineStart(line) > kPieceBytes;
 }
 
@@ -99,8 +99,8 @@ template <typename Map>
 void LineLayouts::TrimKept(Map& map, std::size_t most) const {
   if (map.size() <= most) return;
   for (auto it = map.begin(); it != map.end();) {
-    const int line = [&] {
-      if constexpr (std::is_same_v<typename Map::key_type, int>) {
+    const LineNumber line = [&] {
+      if constexpr (std::is_same_v<typename Map::key_type, LineNumber>) {
         return it->first;
       } else {
         return it->first.first;
@@ -110,7 +110,7 @@ void LineLayouts::TrimKept(Map& map, std::size_t most) const {
   }
 }
 
-std::shared_ptr<const PieceGeometry> LineLayouts::GeometryOf(int line) const {
+std::shared_ptr<const PieceGeometry> LineLayouts::GeometryOf(LineNumber line) const {
   const auto found = geometries_.find(line);
   if (found != geometries_.end()) return found->second;
   TrimKept(geometries_, kMostGeometries);
@@ -127,9 +127,11 @@ std::shared_ptr<const PieceGeometry> LineLayouts::GeometryOf(int line) const {
   return geometry;
 }
 
-int LineLayouts::PieceCount(int line) const { return IsLong(line) ? GeometryOf(line)->Count() : 1; }
+int LineLayouts::PieceCount(LineNumber line) const {
+  return IsLong(line) ? GeometryOf(line)->Count() : 1;
+}
 
-std::size_t LineLayouts::PieceStart(int line, int index) const {
+std::size_t LineLayouts::PieceStart(LineNumber line, int index) const {
   const std::size_t start = store_.LineStart(line);
   if (index <= 0) return start;
   if (!IsLong(line)) return store_.LineEnd(line);
@@ -138,7 +140,7 @@ std::size_t LineLayouts::PieceStart(int line, int index) const {
   return start + geometry->starts[static_cast<std::size_t>(index)];
 }
 
-int LineLayouts::PieceOf(int line, std::size_t position) const {
+int LineLayouts::PieceOf(LineNumber line, std::size_t position) const {
   if (!IsLong(line)) return 0;
   const auto geometry = GeometryOf(line);
   const auto relative = static_cast<std::uint32_t>(position - store_.LineStart(line));
@@ -146,7 +148,7 @@ int LineLayouts::PieceOf(int line, std::size_t position) const {
   return std::max(0, static_cast<int>(it - geometry->starts.begin()) - 1);
 }
 
-std::pair<int, int> LineLayouts::PiecesBetween(int line, std::int64_t left,
+std::pair<int, int> LineLayouts::PiecesBetween(LineNumber line, std::int64_t left,
                                                std::int64_t right) const {
   if (!IsLong(line)) return {0, 1};
   const auto geometry = GeometryOf(line);
@@ -159,7 +161,7 @@ std::pair<int, int> LineLayouts::PiecesBetween(int line, std::int64_t left,
   return {first, std::max(first + 1, last)};
 }
 
-std::unique_ptr<LineLayouts::Piece> LineLayouts::Build(int line, int first, int last,
+std::unique_ptr<LineLayouts::Piece> LineLayouts::Build(LineNumber line, int first, int last,
                                                        std::size_t preeditAt,
                                                        const QString& preedit) const {
   auto piece = std::make_unique<Piece>();
@@ -197,7 +199,7 @@ std::unique_ptr<LineLayouts::Piece> LineLayouts::Build(int line, int first, int 
   return piece;
 }
 
-LineLayouts::PiecePtr LineLayouts::PieceAt(int line, int index) const {
+LineLayouts::PiecePtr LineLayouts::PieceAt(LineNumber line, int index) const {
   const auto found = pieces_.find({line, index});
   if (found != pieces_.end()) return found->second;
   TrimKept(pieces_, kMostKept);
@@ -210,7 +212,7 @@ LineLayouts::PiecePtr LineLayouts::PieceAt(int line, int index) const {
   return piece;
 }
 
-LineLayouts::PiecePtr LineLayouts::Span(int line, int first, int last) const {
+LineLayouts::PiecePtr LineLayouts::Span(LineNumber line, int first, int last) const {
   const int count = PieceCount(line);
   first = std::clamp(first, 0, count - 1);
   last = std::clamp(last, first + 1, count);
@@ -218,20 +220,20 @@ LineLayouts::PiecePtr LineLayouts::Span(int line, int first, int last) const {
   return Build(line, first, last, 0, QString());
 }
 
-std::unique_ptr<LineLayouts::Piece> LineLayouts::PieceWithPreedit(int line, int index,
+std::unique_ptr<LineLayouts::Piece> LineLayouts::PieceWithPreedit(LineNumber line, int index,
                                                                   std::size_t position,
                                                                   const QString& preedit) const {
   return Build(line, index, index + 1, position, preedit);
 }
 
-std::int64_t LineLayouts::XOf(int line, std::size_t position) const {
+std::int64_t LineLayouts::XOf(LineNumber line, std::size_t position) const {
   const PiecePtr piece = PieceAt(line, PieceOf(line, position));
   const QTextLine textLine = piece->layout->lineAt(0);
   const qreal within = textLine.isValid() ? textLine.cursorToX(piece->UnitOf(position)) : 0;
   return (piece->x64 + ToUnits(within) + 32) / 64;
 }
 
-std::size_t LineLayouts::PositionAt(int line, std::int64_t x) const {
+std::size_t LineLayouts::PositionAt(LineNumber line, std::int64_t x) const {
   int index = 0;
   if (IsLong(line)) {
     const auto geometry = GeometryOf(line);
@@ -247,13 +249,13 @@ std::size_t LineLayouts::PositionAt(int line, std::int64_t x) const {
   return piece->PositionOf(std::clamp(unit, 0, static_cast<int>(piece->offsets.size()) - 1));
 }
 
-std::int64_t LineLayouts::LineWidth(int line) const {
+std::int64_t LineLayouts::LineWidth(LineNumber line) const {
   if (IsLong(line)) return (GeometryOf(line)->Width() + 63) / 64;
   const QTextLine textLine = PieceAt(line, 0)->layout->lineAt(0);
   return textLine.isValid() ? static_cast<std::int64_t>(std::ceil(textLine.naturalTextWidth())) : 0;
 }
 
-void LineLayouts::NoteWidth(int line, std::int64_t width64) const {
+void LineLayouts::NoteWidth(LineNumber line, std::int64_t width64) const {
   auto next = widths_.upper_bound(line);
   if (next != widths_.begin() && std::prev(next)->second >= width64) return;
   widths_[line] = width64;

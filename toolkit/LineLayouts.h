@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/PieceGeometry.h"
+#include "toolkit/core/TextPositions.h"
 
 namespace toolkit {
 
@@ -55,46 +56,46 @@ class LineLayouts {
   void SetFont(const QFont& font);
   const QFont& Font() const { return font_; }
   // The lines from `line` on are dropped: the text changed there.
-  void ClearFrom(int line);
+  void ClearFrom(LineNumber line);
   // The same for a change at `position` of the line: the pieces of a long line that end well
   // before it keep their place, and the line is measured again from there.
-  void ClearFrom(int line, std::size_t position);
+  void ClearFrom(LineNumber line, std::size_t position);
   // One line is dropped, kept widths included.
-  void ClearLine(int line);
+  void ClearLine(LineNumber line);
   // The line whose layouts outlive the trimming of the kept ones: the caret's.
-  void KeepLine(int line) const { keptLine_ = line; }
+  void KeepLine(LineNumber line) const { keptLine_ = line; }
 
-  int PieceCount(int line) const;
+  int PieceCount(LineNumber line) const;
   // Where the piece starts: always the start of a character.
-  std::size_t PieceStart(int line, int index) const;
-  std::size_t PieceStartOf(int line, std::size_t position) const {
+  std::size_t PieceStart(LineNumber line, int index) const;
+  std::size_t PieceStartOf(LineNumber line, std::size_t position) const {
     return PieceStart(line, PieceOf(line, position));
   }
   // The piece of the line that holds the position; the last one for the line's end.
-  int PieceOf(int line, std::size_t position) const;
+  int PieceOf(LineNumber line, std::size_t position) const;
   // The pieces that reach into [left, right) of the line's pixels.
-  std::pair<int, int> PiecesBetween(int line, std::int64_t left, std::int64_t right) const;
-  PiecePtr PieceAt(int line, int index) const;
+  std::pair<int, int> PiecesBetween(LineNumber line, std::int64_t left, std::int64_t right) const;
+  PiecePtr PieceAt(LineNumber line, int index) const;
   // The pieces [first, last) laid out as one, not kept (one piece is the kept one), for moves
   // and words that cross piece borders; the range is clipped to the line's pieces.
-  PiecePtr Span(int line, int first, int last) const;
+  PiecePtr Span(LineNumber line, int first, int last) const;
   // The piece laid out again with a pre-edit string at the position; not kept.
-  std::unique_ptr<Piece> PieceWithPreedit(int line, int index, std::size_t position,
+  std::unique_ptr<Piece> PieceWithPreedit(LineNumber line, int index, std::size_t position,
                                           const QString& preedit) const;
 
-  std::int64_t XOf(int line, std::size_t position) const;
-  std::size_t PositionAt(int line, std::int64_t x) const;
+  std::int64_t XOf(LineNumber line, std::size_t position) const;
+  std::size_t PositionAt(LineNumber line, std::int64_t x) const;
   // Measures the line (lays it out when it is one piece) and returns its width.
-  std::int64_t LineWidth(int line) const;
+  std::int64_t LineWidth(LineNumber line) const;
   // The widest line measured, of those not dropped since.
   std::int64_t ContentWidth() const;
 
  private:
-  bool IsLong(int line) const;
-  std::shared_ptr<const PieceGeometry> GeometryOf(int line) const;
-  std::unique_ptr<Piece> Build(int line, int first, int last, std::size_t preeditAt,
+  bool IsLong(LineNumber line) const;
+  std::shared_ptr<const PieceGeometry> GeometryOf(LineNumber line) const;
+  std::unique_ptr<Piece> Build(LineNumber line, int first, int last, std::size_t preeditAt,
                                const QString& preedit) const;
-  void NoteWidth(int line, std::int64_t width64) const;
+  void NoteWidth(LineNumber line, std::int64_t width64) const;
   template <typename Map>
   void TrimKept(Map& map, std::size_t most) const;
 
@@ -103,14 +104,14 @@ class LineLayouts {
   QFont pieceFont_;
   qreal tabStop_ = 0;
   std::unique_ptr<CharacterAdvances> advances_;
-  mutable int keptLine_ = -1;
-  mutable std::map<std::pair<int, int>, PiecePtr> pieces_;
-  mutable std::map<int, std::shared_ptr<const PieceGeometry>> geometries_;
+  mutable LineNumber keptLine_ = -1;
+  mutable std::map<std::pair<LineNumber, int>, PiecePtr> pieces_;
+  mutable std::map<LineNumber, std::shared_ptr<const PieceGeometry>> geometries_;
   // The first pieces of a changed line, for its next measure to go on from.
-  mutable std::map<int, PieceGeometry> known_;
+  mutable std::map<LineNumber, PieceGeometry> known_;
   // Measured widths in 1/64 pixel, by line, only those that no line before is as wide as: the
   // widest is the last, and dropping the lines from one on leaves the widest of the rest.
-  mutable std::map<int, std::int64_t> widths_;
+  mutable std::map<LineNumber, std::int64_t> widths_;
 };
 
 }  // namespace toolkit

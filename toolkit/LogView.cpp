@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -15,8 +16,8 @@
 #include "toolkit/DeferredTextMimeData.h"
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogViewAccessible.h"
-#include "toolkit/ViewText.h"
-#include "toolkit/core/Trim.h"
+#include "toolkit/core/FollowText.h"
+#include "toolkit/core/ViewText.h"
 
 namespace toolkit {
 namespace {
@@ -50,6 +51,19 @@ std::string WithCrLfBreaks(std::string_view bytes) {
   return out;
 }
 
+// Runs a change of the store; memory running out leaves as the memo's capacity error, the store
+// holding what it had. (A length_error is a size no memory could hold.)
+template <typename Change>
+auto WithinMemory(Change change) {
+  try {
+    return change();
+  } catch (const std::bad_alloc&) {
+    ThrowMemoCapacityError();
+  } catch (const std::length_error&) {
+    ThrowMemoCapacityError();
+  }
+}
+
 }  // namespace
 
 TLogView::TLogView(QWidget* parent)
@@ -74,49 +88,28 @@ std::string TLogView::Text() const { return store_.Copy(0, store_.Size()); }
 void TLogView::SetText(std::string_view text) { ReplaceText(std::string(text)); }
 
 void TLogView::ReplaceText(std::string text) {
-  if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  std::string_view bytes = text;
+  bytes = bytes.substr(0, bytes.find('\0'));
+  platform::MappedBytes held = WithinMemory([&] { return platform::MappedBytes(bytes); });
+  text = std::string();
+  ReplaceReceived(std::move(held), 0, true);
+}
+
+void TLogView::ReplaceText(platform::MappedBytes text) {
+  text.resize(std::string_view(text).find('\0') == std::string_view::npos
+                  ? text.size()
+                  : std::string_view(text).find('\0'));
   ReplaceReceived(std::move(text), 0, true);
 }
 
 void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   const bool canKeep = endRewriteEnabled_ && receivedValid_ && receivedSize_ > 0;
-  const std::string_view shown = store_.Contiguous();
-  std::string text = TakeSpareBuffer();
-  std::size_t kept = LoadViewText(path, text, shown, canKeep ? receivedSize_ : kKeepNothing);
-  if (stripBlanks && kept > 0) {
-    // Stripping the end takes only from the new part while that holds more than blanks, and
-    // from the kept start when the new part is all blanks; the front was stripped when the kept
-    // start was received, unless the stripping is new.
-    std::size_t end = text.size();
-    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-    std::size_t keptEnd = kept;
-    if (end == 0) {
-      while (keptEnd > 0 && static_cast<unsigned char>(shown[keptEnd - 1]) <= 0x20) --keptEnd;
-    }
-    if (static_cast<unsigned char>(shown.front()) <= 0x20 || keptEnd < receivedSize_) {
-      std::string whole(shown.substr(0, kept));
-      whole += text;
-      text.swap(whole);
-      kept = 0;
-    } else {
-      text.resize(end);
-      kept = keptEnd;
-    }
-  }
-  // The load has compared the text with the one shown already; only blanks stripped from the
-  // front of the file can make a text whose start it did not see.
-  bool compare = false;
-  if (stripBlanks && kept == 0) {
-    const std::string_view trimmed = TrimControlBytes(text);
-    const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
-    text.resize(start + trimmed.size());
-    text.erase(0, start);
-    compare = start > 0;
-  }
-  ReplaceReceived(std::move(text), kept, compare);
+  FollowStep step = ReadFollowedFile(path, store_.Contiguous(), canKeep ? receivedSize_ : 0,
+                                     stripBlanks, TakeSpareBuffer());
+  ReplaceReceived(std::move(step.text), step.kept, step.compare);
 }
 
-void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare) {
+void TLogView::ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare) {
   KeepOutgoingText();
   const std::size_t oldSize = store_.Size();
   std::string removedHead;
@@ -125,13 +118,7 @@ void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare)
   const std::size_t changedFrom =
       !lastRewroteEnd_ ? 0 : (kept > 0 ? std::min(kept, receivedSize_) : receivedSize_);
   if (kept > 0) {
-    try {
-      store_.Splice(kept, text);
-    } catch (const std::length_error&) {
-      ThrowMemoCapacityError();
-    } catch (const std::bad_alloc&) {
-      ThrowMemoCapacityError();
-    }
+    WithinMemory([&] { store_.Splice(kept, text); });
     // The loaded bytes' memory serves the next load.
     text.clear();
     spare_ = std::move(text);
@@ -148,43 +135,29 @@ void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare)
   PutCaretAndViewAtTopLeft();
 }
 
-void TLogView::ReplaceWhole(std::string text) {
+void TLogView::ReplaceWhole(platform::MappedBytes text) {
   // The text held before is of no more use; its memory is better spent on the new one.
-  spare_ = std::string();
-  try {
-    spare_ = store_.Assign(std::move(text));
-  } catch (const std::length_error&) {
-    ThrowMemoCapacityError();
-  } catch (const std::bad_alloc&) {
-    ThrowMemoCapacityError();
-  }
+  spare_ = platform::MappedBytes();
+  WithinMemory([&] { spare_ = store_.Assign(std::move(text)); });
+  // Kept for the next load without holding the old text's pages: a view shows one copy.
+  spare_.release();
 }
 
-bool TLogView::TryKeepReceived(std::string& text) {
+bool TLogView::TryKeepReceived(platform::MappedBytes& text) {
   if (!receivedValid_ || receivedSize_ == 0) return false;
-  try {
-    return store_.TryExtend(text, receivedSize_, spare_);
-  } catch (const std::length_error&) {
-    ThrowMemoCapacityError();
-  } catch (const std::bad_alloc&) {
-    ThrowMemoCapacityError();
-  }
+  return WithinMemory([&] { return store_.TryExtend(text, receivedSize_, spare_); });
 }
 
-std::string TLogView::TakeSpareBuffer() { return std::exchange(spare_, std::string()); }
+platform::MappedBytes TLogView::TakeSpareBuffer() {
+  return std::exchange(spare_, platform::MappedBytes());
+}
 
 void TLogView::Clear() { SetText({}); }
 
 void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser) {
   KeepOutgoingText();
   std::string removed = store_.Copy(from, to);
-  try {
-    store_.Replace(from, to, bytes);
-  } catch (const std::length_error&) {
-    ThrowMemoCapacityError();
-  } catch (const std::bad_alloc&) {
-    ThrowMemoCapacityError();
-  }
+  WithinMemory([&] { store_.Replace(from, to, bytes); });
   AfterTextChange(from);
   // Heard before the undo step takes the removed bytes.
   NotifyTextChanged(from, removed.size(), bytes.size(),
@@ -209,9 +182,9 @@ void TLogView::AfterTextChange(std::size_t changedFrom) {
   // line before it goes too, in case the change met its break, unless that break ends in LF,
   // which nothing joins.
   const bool afterLf = changedFrom > 0 && store_.At(changedFrom - 1) == '\n';
-  const int line = changedFrom == 0 ? 0
-                   : afterLf        ? store_.LineOf(changedFrom)
-                                    : store_.LineOf(changedFrom - 1);
+  const LineNumber line = changedFrom == 0 ? 0
+                          : afterLf        ? store_.LineOf(changedFrom)
+                                           : store_.LineOf(changedFrom - 1);
   layouts_->ClearFrom(line, changedFrom);
   UpdateScrollBars();
   viewport()->update();
@@ -226,11 +199,11 @@ void TLogView::PutCaretAndViewAtTopLeft() {
   viewport()->update();
 }
 
-int TLogView::SelStart() const { return static_cast<int>(std::min(caret_, anchor_)); }
+CharIndex TLogView::SelStart() const { return static_cast<CharIndex>(std::min(caret_, anchor_)); }
 
-int TLogView::SelEnd() const { return static_cast<int>(std::max(caret_, anchor_)); }
+CharIndex TLogView::SelEnd() const { return static_cast<CharIndex>(std::max(caret_, anchor_)); }
 
-void TLogView::SetSel(int start, int end) {
+void TLogView::SetSel(CharIndex start, CharIndex end) {
   if (start < 0) {
     anchor_ = caret_;
   } else {
@@ -248,31 +221,28 @@ void TLogView::SetSel(int start, int end) {
   viewport()->update();
 }
 
-int TLogView::LineFromChar(int charIndex) const {
+LineNumber TLogView::LineFromChar(CharIndex charIndex) const {
   const std::size_t pos =
       charIndex < 0 ? static_cast<std::size_t>(SelStart())
                     : std::min<std::size_t>(static_cast<std::size_t>(charIndex), store_.Size());
   return store_.LineOf(pos);
 }
 
-int TLogView::LineIndex(int line) const {
+CharIndex TLogView::LineIndex(LineNumber line) const {
   if (line < 0 || line >= store_.LineCount()) return -1;
-  return static_cast<int>(store_.LineStart(line));
+  return static_cast<CharIndex>(store_.LineStart(line));
 }
 
-void TLogView::ScrollLineToTop(int line) {
-  QScrollBar* bar = verticalScrollBar();
-  bar->setValue(std::clamp(line, bar->minimum(), bar->maximum()));
-}
+void TLogView::ScrollLineToTop(LineNumber line) { SetFirstLine(line, false); }
 
-int TLogView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+LineNumber TLogView::FirstVisibleLine() const { return FirstLine(); }
 
-int TLogView::LineCount() const {
-  const int lines = store_.LineCount();
+LineNumber TLogView::LineCount() const {
+  const LineNumber lines = store_.LineCount();
   return store_.LineStart(lines - 1) == store_.Size() ? lines - 1 : lines;
 }
 
-std::string TLogView::Line(int index) const {
+std::string TLogView::Line(LineNumber index) const {
   if (index < 0 || index >= store_.LineCount()) return {};
   const std::size_t start = store_.LineStart(index);
   const std::size_t end = store_.LineEnd(index);
@@ -359,7 +329,7 @@ void TLogView::MoveCaret(std::size_t position, bool extend) {
   viewport()->update();
 }
 
-QString TLogView::LineText(int line) const {
+QString TLogView::LineText(LineNumber line) const {
   if (line < 0 || line >= store_.LineCount()) return {};
   const std::string bytes = store_.Copy(store_.LineStart(line), store_.LineEnd(line));
   return QString::fromStdU16String(platform::AnsiToUtf16(bytes));
@@ -367,7 +337,7 @@ QString TLogView::LineText(int line) const {
 
 // ---- Positions.
 
-std::vector<std::uint32_t> TLogView::CharacterStarts(int line, std::size_t pos,
+std::vector<std::uint32_t> TLogView::CharacterStarts(LineNumber line, std::size_t pos,
                                                      std::size_t& from) const {
   // A piece of the line begins with a character, so decoding from there finds the rest.
   from = layouts_->PieceStartOf(line, pos);
@@ -380,7 +350,7 @@ std::vector<std::uint32_t> TLogView::CharacterStarts(int line, std::size_t pos,
 
 std::size_t TLogView::ValidPosition(std::size_t pos) const {
   pos = std::min(pos, store_.Size());
-  const int line = store_.LineOf(pos);
+  const LineNumber line = store_.LineOf(pos);
   const std::size_t start = store_.LineStart(line);
   const std::size_t end = store_.LineEnd(line);
   // Inside the break: at the end of the line's bytes.
@@ -395,7 +365,7 @@ std::size_t TLogView::ValidPosition(std::size_t pos) const {
 
 std::size_t TLogView::PreviousCharacter(std::size_t pos) const {
   if (pos == 0) return 0;
-  const int line = store_.LineOf(pos);
+  const LineNumber line = store_.LineOf(pos);
   const std::size_t start = store_.LineStart(line);
   if (pos == start) return store_.LineEnd(line - 1);
   return ValidPosition(pos - 1);

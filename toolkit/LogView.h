@@ -48,6 +48,7 @@ class TLogView : public QAbstractScrollArea {
   // and nobody has edited the view since, only what follows is indexed and shown; the view then
   // ends exactly as a whole replacement leaves it.
   void ReplaceText(std::string text);
+  void ReplaceText(platform::MappedBytes text);
 
   // Reads the file (shared read lock), turns its line breaks into CR LF, cuts it at its first
   // NUL and, with `stripBlanks`, drops every byte of 0x20 or less from both ends; then replaces
@@ -58,7 +59,7 @@ class TLogView : public QAbstractScrollArea {
 
   // The memory of a text received before, for the caller to load the next text into, so that
   // a followed log does not allocate its big buffer on every reload.
-  std::string TakeSpareBuffer();
+  platform::MappedBytes TakeSpareBuffer();
 
   // Whether a replacement may keep the text received last; tests hold both ways side by side.
   void SetEndRewriteEnabled(bool enabled) { endRewriteEnabled_ = enabled; }
@@ -69,26 +70,26 @@ class TLogView : public QAbstractScrollArea {
   // EM_GETSEL / EM_SETSEL: start of the selection; setting both ends alike leaves no selection,
   // a negative start only drops the selection, a negative end means the end of the text. The
   // caret is scrolled into sight.
-  int SelStart() const;
-  int SelEnd() const;
-  void SetSel(int start, int end);
+  CharIndex SelStart() const;
+  CharIndex SelEnd() const;
+  void SetSel(CharIndex start, CharIndex end);
 
   // EM_LINEFROMCHAR: the line holding the character; a negative index asks for the caret's.
-  int LineFromChar(int charIndex) const;
+  LineNumber LineFromChar(CharIndex charIndex) const;
 
   // EM_LINEINDEX: where the line starts, or -1 when the view has no such line.
-  int LineIndex(int line) const;
+  CharIndex LineIndex(LineNumber line) const;
 
   // WM_VSCROLL with SB_THUMBTRACK: makes the line the first visible one, no further down than
   // the view can scroll.
-  void ScrollLineToTop(int line);
-  int FirstVisibleLine() const;
+  void ScrollLineToTop(LineNumber line);
+  LineNumber FirstVisibleLine() const;
 
   // The number of lines, leaving out a final empty line after a trailing break.
-  int LineCount() const;
+  LineNumber LineCount() const;
 
   // One line as bytes, at most 4,096 of them, never half a character. Outside the text: "".
-  std::string Line(int index) const;
+  std::string Line(LineNumber index) const;
 
   // Appends a line: at the start of the final empty line when the text is empty or ends with a
   // break (then followed by CR LF), otherwise CR LF and the line at the end. The caret ends
@@ -100,8 +101,8 @@ class TLogView : public QAbstractScrollArea {
 
   // ---- Editing as a text field: the user's commands, also for accessibility and tests.
 
-  int CaretPosition() const { return static_cast<int>(caret_); }
-  int AnchorPosition() const { return static_cast<int>(anchor_); }
+  CharIndex CaretPosition() const { return static_cast<CharIndex>(caret_); }
+  CharIndex AnchorPosition() const { return static_cast<CharIndex>(anchor_); }
   bool HasSelection() const { return caret_ != anchor_; }
   std::string SelectedText() const;
 
@@ -119,13 +120,15 @@ class TLogView : public QAbstractScrollArea {
 
   // The text of one line as shown, and the line count as the view knows it (a final empty line
   // included), for accessibility.
-  QString LineText(int line) const;
-  int StoredLineCount() const { return store_.LineCount(); }
+  QString LineText(LineNumber line) const;
+  LineNumber StoredLineCount() const { return store_.LineCount(); }
   std::size_t StoredSize() const { return store_.Size(); }
   // Where the line starts and where its bytes end (before its break), in bytes.
-  std::size_t StoredLineStart(int line) const { return store_.LineStart(line); }
-  std::size_t StoredLineEnd(int line) const { return store_.LineEnd(line); }
-  std::size_t StoredLineEndWithBreak(int line) const { return store_.LineEndWithBreak(line); }
+  std::size_t StoredLineStart(LineNumber line) const { return store_.LineStart(line); }
+  std::size_t StoredLineEnd(LineNumber line) const { return store_.LineEnd(line); }
+  std::size_t StoredLineEndWithBreak(LineNumber line) const {
+    return store_.LineEndWithBreak(line);
+  }
   // The bytes of [from, to).
   std::string Bytes(std::size_t from, std::size_t to) const { return store_.Copy(from, to); }
   // The same without a copy, or empty when the bytes are not in one piece.
@@ -133,7 +136,7 @@ class TLogView : public QAbstractScrollArea {
     return store_.View(from, to);
   }
   // The line that holds the byte position.
-  int StoredLineOf(std::size_t position) const { return store_.LineOf(position); }
+  LineNumber StoredLineOf(std::size_t position) const { return store_.LineOf(position); }
   // Moves the caret; `extend` keeps the anchor where it is. Up and Down go on from its column.
   void MoveCaret(std::size_t position, bool extend);
   // The rectangle of the caret, and of a caret at the position, in viewport coordinates.
@@ -195,11 +198,11 @@ class TLogView : public QAbstractScrollArea {
   };
 
   // Text changes.
-  void ReplaceWhole(std::string text);
-  bool TryKeepReceived(std::string& text);
+  void ReplaceWhole(platform::MappedBytes text);
+  bool TryKeepReceived(platform::MappedBytes& text);
   // The text is shown[0, kept) followed by `text`; `compare` looks for the text received last
   // at its start when nothing was kept.
-  void ReplaceReceived(std::string text, std::size_t kept, bool compare);
+  void ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare);
   void ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser);
   void AfterTextChange(std::size_t changedFrom);
   void PutCaretAndViewAtTopLeft();
@@ -208,7 +211,8 @@ class TLogView : public QAbstractScrollArea {
   std::size_t ValidPosition(std::size_t pos) const;
   // The character starts from a known one at or before pos to a little beyond pos, as offsets
   // from `from`.
-  std::vector<std::uint32_t> CharacterStarts(int line, std::size_t pos, std::size_t& from) const;
+  std::vector<std::uint32_t> CharacterStarts(LineNumber line, std::size_t pos,
+                                             std::size_t& from) const;
   std::size_t PreviousCharacter(std::size_t pos) const;
   std::size_t StepInLine(std::size_t pos, bool forward, QTextLayout::CursorMode mode) const;
   std::size_t WordEnd(std::size_t pos) const;
@@ -216,22 +220,27 @@ class TLogView : public QAbstractScrollArea {
   void SelectWordAt(std::size_t pos);
   void SelectLineAt(std::size_t pos);
   std::int64_t CaretX() const;
-  std::size_t PositionInLineAtX(int line, std::int64_t x) const;
+  std::size_t PositionInLineAtX(LineNumber line, std::int64_t x) const;
   // The pieces around the one that holds the position, laid out as one; `extra` more pieces on
   // each side.
-  std::shared_ptr<const LineLayouts::Piece> SpanAround(int line, std::size_t pos, int extra) const;
+  std::shared_ptr<const LineLayouts::Piece> SpanAround(LineNumber line, std::size_t pos,
+                                                       int extra) const;
 
   // Geometry.
   int LineHeight() const;
   int PageLines() const;
   void UpdateScrollBars();
+  // The first line in sight, through the vertical scroll bar's steps; a step of several lines
+  // takes the one at or before the line, or at or behind it with `roundUp`.
+  LineNumber FirstLine() const;
+  void SetFirstLine(LineNumber line, bool roundUp);
   void WidenWhenLinesWereWider();
   void EnsureCaretVisible();
   void RestartBlink();
   void ShowContextMenu(QPoint globalPos);
   bool HandleCommandKey(QKeyEvent* event);
   bool HandleMoveKey(QKeyEvent* event);
-  int PieceCount(int line) const;
+  int PieceCount(LineNumber line) const;
 
   // Text offered to other programs. The entries read the store until it is about to change.
   void KeepOutgoingText() noexcept;
@@ -261,6 +270,9 @@ class TLogView : public QAbstractScrollArea {
   // The horizontal extent the scroll bar was set for, and the pixels of one of its steps.
   std::int64_t horizontalRange_ = 0;
   std::int64_t horizontalScale_ = 1;
+  // The same for the first line in sight, in lines.
+  LineNumber verticalRange_ = 0;
+  LineNumber verticalScale_ = 1;
   std::size_t caret_ = 0;
   std::size_t anchor_ = 0;
   // Up and Down keep the column the caret came from.
@@ -269,7 +281,7 @@ class TLogView : public QAbstractScrollArea {
   // The bytes received last end at receivedSize_ in the store, as long as receivedValid_.
   std::size_t receivedSize_ = 0;
   bool receivedValid_ = true;
-  std::string spare_;
+  platform::MappedBytes spare_;
   bool endRewriteEnabled_ = true;
   bool lastRewroteEnd_ = false;
 

@@ -88,7 +88,7 @@ QString LogViewAccessible::text(QAccessible::Text type) const {
 
 // ---- Units of the lines.
 
-std::uint32_t LogViewAccessible::WidthOf(int line) const {
+std::uint32_t LogViewAccessible::WidthOf(LineNumber line) const {
   const TLogView* view = View();
   const std::size_t start = view->StoredLineStart(line);
   const std::size_t end = view->StoredLineEnd(line);
@@ -98,10 +98,10 @@ std::uint32_t LogViewAccessible::WidthOf(int line) const {
   return static_cast<std::uint32_t>(platform::Utf16Length(view->Bytes(start, end)) + 1);
 }
 
-std::vector<std::uint32_t> LogViewAccessible::WidthsOf(int first, int end) const {
+std::vector<std::uint32_t> LogViewAccessible::WidthsOf(LineNumber first, LineNumber end) const {
   std::vector<std::uint32_t> widths;
-  widths.reserve(static_cast<std::size_t>(std::max(end - first, 0)));
-  for (int line = first; line < end; ++line) widths.push_back(WidthOf(line));
+  widths.reserve(static_cast<std::size_t>(std::max<LineNumber>(end - first, 0)));
+  for (LineNumber line = first; line < end; ++line) widths.push_back(WidthOf(line));
   return widths;
 }
 
@@ -113,7 +113,7 @@ const LineUnits& LogViewAccessible::Units() const {
   return *units_;
 }
 
-std::u16string LogViewAccessible::LineUnitsOf(int line) const {
+std::u16string LogViewAccessible::LineUnitsOf(LineNumber line) const {
   const TLogView* view = View();
   return platform::AnsiToUtf16(view->Bytes(view->StoredLineStart(line), view->StoredLineEnd(line)));
 }
@@ -144,12 +144,12 @@ void LogViewAccessible::OnTextChanged(std::size_t from, std::size_t removed, std
   if (units_) {
     // Lines in front of the line before the change and lines that start behind it are as they
     // were; the lines between are counted again.
-    const int oldLines = units_->Lines();
-    const int newLines = view->StoredLineCount();
-    const int first = view->StoredLineOf(from > 0 ? from - 1 : 0);
-    const int behind = newLines - 1 - view->StoredLineOf(SettledFrom(from + inserted));
-    const int oldEnd = oldLines - behind;
-    const int newEnd = newLines - behind;
+    const LineNumber oldLines = units_->Lines();
+    const LineNumber newLines = view->StoredLineCount();
+    const LineNumber first = view->StoredLineOf(from > 0 ? from - 1 : 0);
+    const LineNumber behind = newLines - 1 - view->StoredLineOf(SettledFrom(from + inserted));
+    const LineNumber oldEnd = oldLines - behind;
+    const LineNumber newEnd = newLines - behind;
     if (first > oldEnd || first > newEnd || oldLines == 0) {
       units_.reset();
     } else {
@@ -190,7 +190,7 @@ int LogViewAccessible::OffsetOf(std::size_t position) const {
   const TLogView* view = View();
   const LineUnits& units = Units();
   position = std::min(position, view->StoredSize());
-  const int line = view->StoredLineOf(position);
+  const LineNumber line = view->StoredLineOf(position);
   const std::size_t start = view->StoredLineStart(line);
   const std::size_t end = std::min(position, view->StoredLineEnd(line));
   return Clamped(units.Before(line) +
@@ -200,7 +200,7 @@ int LogViewAccessible::OffsetOf(std::size_t position) const {
 std::size_t LogViewAccessible::PositionOf(int offset) const {
   const TLogView* view = View();
   const LineUnits& units = Units();
-  const int line = units.LineAt(std::max(offset, 0));
+  const LineNumber line = units.LineAt(std::max(offset, 0));
   const std::int64_t local = std::max<std::int64_t>(offset - units.Before(line), 0);
   const std::size_t start = view->StoredLineStart(line);
   const std::string bytes = view->Bytes(start, view->StoredLineEnd(line));
@@ -227,7 +227,7 @@ QString LogViewAccessible::text(int startOffset, int endOffset) const {
   QString text;
   text.reserve(endOffset - startOffset);
   // Line by line, each break one "\n".
-  int line = units.LineAt(startOffset);
+  LineNumber line = units.LineAt(startOffset);
   std::int64_t lineStart = units.Before(line);
   for (std::int64_t at = startOffset; at < endOffset; ++line) {
     const std::int64_t width = units.Width(line);
@@ -258,7 +258,7 @@ QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTyp
   }
   if (offset == count && offset > 0) offset = count - 1;
   const LineUnits& units = Units();
-  const int line = units.LineAt(offset);
+  const LineNumber line = units.LineAt(offset);
   const int lineStart = Clamped(units.Before(line));
   const int lineEnd = std::min(Clamped(units.Before(line + 1)), count);
   if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {

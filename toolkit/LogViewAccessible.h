@@ -79,10 +79,10 @@ class LogViewAccessible : public QAccessibleWidget,
   // The units of every line, counted now if they are not kept.
   const LineUnits& Units() const;
   // A line's units with its break.
-  std::uint32_t WidthOf(int line) const;
-  std::vector<std::uint32_t> WidthsOf(int first, int end) const;
+  std::uint32_t WidthOf(LineNumber line) const;
+  std::vector<std::uint32_t> WidthsOf(LineNumber first, LineNumber end) const;
   // The units of a line as decoded.
-  std::u16string LineUnitsOf(int line) const;
+  std::u16string LineUnitsOf(LineNumber line) const;
 
   // Kept while an assistive technology is active; dropped at the first change after it stops.
   mutable std::optional<LineUnits> units_;

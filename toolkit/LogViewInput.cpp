@@ -73,7 +73,7 @@ bool TLogView::event(QEvent* event) {
 // A word longer than this many pieces on each side of the caret is crossed in several steps.
 constexpr int kMostSpanPieces = 64;
 
-std::shared_ptr<const LineLayouts::Piece> TLogView::SpanAround(int line, std::size_t pos,
+std::shared_ptr<const LineLayouts::Piece> TLogView::SpanAround(LineNumber line, std::size_t pos,
                                                                int extra) const {
   const int index = layouts_->PieceOf(line, pos);
   return layouts_->Span(line, index - extra, index + extra + 1);
@@ -85,7 +85,7 @@ std::shared_ptr<const LineLayouts::Piece> TLogView::SpanAround(int line, std::si
 // a move that ends at the edge of what was laid out is tried again on more of the line.
 std::size_t TLogView::StepInLine(std::size_t pos, bool forward,
                                  QTextLayout::CursorMode mode) const {
-  const int line = store_.LineOf(pos);
+  const LineNumber line = store_.LineOf(pos);
   const std::size_t start = store_.LineStart(line);
   const std::size_t end = store_.LineEnd(line);
   if (forward && pos >= end) return store_.LineEndWithBreak(line);
@@ -112,7 +112,7 @@ std::size_t TLogView::WordStart(std::size_t pos) const {
 }
 
 void TLogView::SelectWordAt(std::size_t pos) {
-  const int line = store_.LineOf(pos);
+  const LineNumber line = store_.LineOf(pos);
   const std::size_t start = store_.LineStart(line);
   const std::size_t end = store_.LineEnd(line);
   // A word that reaches the edge of the pieces laid out may go on beyond them.
@@ -138,7 +138,7 @@ void TLogView::SelectWordAt(std::size_t pos) {
 }
 
 void TLogView::SelectLineAt(std::size_t pos) {
-  const int line = store_.LineOf(pos);
+  const LineNumber line = store_.LineOf(pos);
   anchor_ = store_.LineStart(line);
   MoveCaret(store_.LineEndWithBreak(line), true);
 }
@@ -192,7 +192,7 @@ bool TLogView::HandleCommandKey(QKeyEvent* event) {
 bool TLogView::HandleMoveKey(QKeyEvent* event) {
   const bool extend = event->modifiers() & Qt::ShiftModifier;
   const bool word = event->modifiers() & Qt::ControlModifier;
-  const int line = store_.LineOf(caret_);
+  const LineNumber line = store_.LineOf(caret_);
   std::optional<std::int64_t> keepX;
   std::size_t target = caret_;
   switch (event->key()) {
@@ -231,7 +231,7 @@ bool TLogView::HandleMoveKey(QKeyEvent* event) {
       int step = 1;
       if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) step = page;
       if (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) step = -step;
-      const int targetLine = std::clamp(line + step, 0, store_.LineCount() - 1);
+      const LineNumber targetLine = std::clamp<LineNumber>(line + step, 0, store_.LineCount() - 1);
       if (std::abs(step) > 1) {
         QScrollBar* bar = verticalScrollBar();
         bar->setValue(bar->value() + step);
@@ -390,7 +390,7 @@ void TLogView::mouseMoveEvent(QMouseEvent* event) {
   lastMousePos_ = event->position().toPoint();
   const std::size_t pos = PositionAt(lastMousePos_);
   if (selectBy_ == SelectBy::Line) {
-    const int line = store_.LineOf(pos);
+    const LineNumber line = store_.LineOf(pos);
     MoveCaret(pos >= anchor_ ? store_.LineEndWithBreak(line) : store_.LineStart(line), true);
   } else if (selectBy_ == SelectBy::Word) {
     MoveCaret(pos >= anchor_ ? WordEnd(pos) : WordStart(pos), true);
@@ -462,7 +462,7 @@ void TLogView::ShowContextMenu(QPoint globalPos) {
 // ---- Input methods.
 
 TLogView::InputMethodText TLogView::TextAroundCaret() const {
-  const int line = store_.LineOf(caret_);
+  const LineNumber line = store_.LineOf(caret_);
   InputMethodText around;
   around.from = store_.LineStart(line);
   std::size_t to = store_.LineEnd(line);

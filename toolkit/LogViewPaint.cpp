@@ -42,14 +42,22 @@ std::int64_t TLogView::ContentWidth() const { return layouts_->ContentWidth(); }
 void TLogView::UpdateScrollBars() {
   QScrollBar* vertical = verticalScrollBar();
   const int page = PageLines();
-  vertical->setRange(0, std::max(0, store_.LineCount() - page));
-  vertical->setPageStep(page);
-  vertical->setSingleStep(1);
+  const LineNumber first = FirstLine();
+  // More lines than an int counts: a step of the scroll bar is several lines.
+  verticalRange_ = std::max<LineNumber>(0, store_.LineCount() - page);
+  verticalScale_ =
+      std::max<LineNumber>(1, (verticalRange_ + kMostScrollSteps - 1) / kMostScrollSteps);
+  {
+    const QSignalBlocker quietVertical(vertical);
+    vertical->setRange(0, static_cast<int>((verticalRange_ + verticalScale_ - 1) / verticalScale_));
+    vertical->setPageStep(static_cast<int>(std::max<LineNumber>(1, page / verticalScale_)));
+    vertical->setSingleStep(1);
+  }
+  SetFirstLine(first, false);
   // The lines in sight are measured, as their paint will lay them out anyway: the extent never
   // shrinks under a line being shown.
-  const int first = vertical->value();
-  const int last = std::min(store_.LineCount(), first + page + 1);
-  for (int line = first; line < last; ++line) layouts_->LineWidth(line);
+  const LineNumber last = std::min<LineNumber>(store_.LineCount(), FirstLine() + page + 1);
+  for (LineNumber line = first; line < last; ++line) layouts_->LineWidth(line);
 
   const std::int64_t x = ScrollX();
   QScrollBar* horizontal = horizontalScrollBar();
@@ -68,6 +76,17 @@ void TLogView::UpdateScrollBars() {
   viewport()->update();
 }
 
+LineNumber TLogView::FirstLine() const {
+  return std::min(verticalRange_, LineNumber{verticalScrollBar()->value()} * verticalScale_);
+}
+
+void TLogView::SetFirstLine(LineNumber line, bool roundUp) {
+  line = std::clamp<LineNumber>(line, 0, verticalRange_);
+  const LineNumber step =
+      roundUp ? (line + verticalScale_ - 1) / verticalScale_ : line / verticalScale_;
+  verticalScrollBar()->setValue(static_cast<int>(step));
+}
+
 std::int64_t TLogView::ScrollX() const {
   return std::min(horizontalRange_,
                   static_cast<std::int64_t>(horizontalScrollBar()->value()) * horizontalScale_);
@@ -79,7 +98,7 @@ void TLogView::SetScrollX(std::int64_t x) {
 }
 
 std::int64_t TLogView::CaretX() const {
-  const int line = store_.LineOf(caret_);
+  const LineNumber line = store_.LineOf(caret_);
   layouts_->KeepLine(line);
   return layouts_->XOf(line, caret_);
 }
@@ -87,35 +106,33 @@ std::int64_t TLogView::CaretX() const {
 QRect TLogView::CaretRect() const { return RectAt(caret_); }
 
 QRect TLogView::RectAt(std::size_t position) const {
-  const int line = store_.LineOf(position);
+  const LineNumber line = store_.LineOf(position);
   const std::int64_t x = kMargin - ScrollX() + layouts_->XOf(line, position);
-  const std::int64_t y =
-      kMargin + (std::int64_t{line} - verticalScrollBar()->value()) * LineHeight();
+  const std::int64_t y = kMargin + (line - FirstLine()) * LineHeight();
   return QRect(Clipped(x), Clipped(y), 1, LineHeight());
 }
 
-std::size_t TLogView::PositionInLineAtX(int line, std::int64_t x) const {
+std::size_t TLogView::PositionInLineAtX(LineNumber line, std::int64_t x) const {
   return layouts_->PositionAt(line, x);
 }
 
 std::size_t TLogView::PositionAt(QPoint point) const {
   const int row = (point.y() - kMargin) / LineHeight() - (point.y() < kMargin ? 1 : 0);
-  const int line = static_cast<int>(std::clamp<std::int64_t>(
-      std::int64_t{verticalScrollBar()->value()} + row, 0, store_.LineCount() - 1));
+  const LineNumber line = std::clamp<LineNumber>(FirstLine() + row, 0, store_.LineCount() - 1);
   const std::int64_t x = point.x() - kMargin + ScrollX();
   return PositionInLineAtX(line, std::max<std::int64_t>(0, x));
 }
 
 void TLogView::EnsureCaretVisible() {
-  const int line = store_.LineOf(caret_);
-  QScrollBar* vertical = verticalScrollBar();
+  const LineNumber line = store_.LineOf(caret_);
   // A caret on the last line in sight may stand in the bottom margin; on the text's last line
   // the view goes to the end of its range, which shows that line whole.
   const int page = std::max(1, viewport()->height() / LineHeight());
-  if (line < vertical->value()) {
-    vertical->setValue(line);
-  } else if (line >= vertical->value() + page) {
-    vertical->setValue(line == store_.LineCount() - 1 ? vertical->maximum() : line - page + 1);
+  const LineNumber first = FirstLine();
+  if (line < first) {
+    SetFirstLine(line, false);
+  } else if (line >= first + page) {
+    SetFirstLine(line == store_.LineCount() - 1 ? verticalRange_ : line - page + 1, true);
   }
   const std::int64_t x = CaretX();
   const int visible = std::max(1, viewport()->width() - 2 * kMargin);
@@ -160,7 +177,7 @@ void TLogView::paintEvent(QPaintEvent* event) {
   const QPalette& colours = palette();
   painter.setPen(colours.color(QPalette::Text));
   const int lineHeight = LineHeight();
-  const int first = verticalScrollBar()->value();
+  const LineNumber first = FirstLine();
   const std::int64_t scrollX = ScrollX();
   const int width = viewport()->width();
   const QRect area = event->rect();
@@ -168,7 +185,7 @@ void TLogView::paintEvent(QPaintEvent* event) {
   const int lastRow = (area.bottom() - kMargin) / lineHeight;
   const std::size_t selFrom = static_cast<std::size_t>(SelStart());
   const std::size_t selTo = static_cast<std::size_t>(SelEnd());
-  const int caretLine = store_.LineOf(caret_);
+  const LineNumber caretLine = store_.LineOf(caret_);
   layouts_->KeepLine(caretLine);
   const bool drawCaret = hasFocus() && caretShown_ && isEnabled();
 
@@ -179,7 +196,7 @@ void TLogView::paintEvent(QPaintEvent* event) {
       colours.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
 
   for (int row = firstRow; row <= lastRow; ++row) {
-    const int line = first + row;
+    const LineNumber line = first + row;
     if (line >= store_.LineCount()) break;
     const int y = kMargin + row * lineHeight;
     const auto [from, to] = layouts_->PiecesBetween(line, scrollX, scrollX + width);
@@ -220,7 +237,7 @@ void TLogView::paintEvent(QPaintEvent* event) {
   WidenWhenLinesWereWider();
 }
 
-int TLogView::PieceCount(int line) const { return layouts_->PieceCount(line); }
+int TLogView::PieceCount(LineNumber line) const { return layouts_->PieceCount(line); }
 
 void TLogView::WidenWhenLinesWereWider() {
   // A line laid out for the first time may be wider than the extent estimated from its bytes.

@@ -14,7 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/FileReading.h"
 #include "toolkit/AnsiQt.h"
-#include "toolkit/ViewText.h"
+#include "toolkit/core/ViewText.h"
 
 namespace toolkit {
 namespace {

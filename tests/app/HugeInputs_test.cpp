@@ -15,7 +15,7 @@
 #include "tests/support/FileStamps.h"
 #include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
-#include "toolkit/ViewText.h"
+#include "toolkit/core/ViewText.h"
 
 namespace {
 

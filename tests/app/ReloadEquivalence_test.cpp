@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -28,9 +29,9 @@ using testing_support::ViewerTest;
 // Everything of the window that a reload can change and a user can see.
 struct ViewState {
   std::string text;
-  int selStart = 0;
-  int selEnd = 0;
-  int firstVisibleLine = 0;
+  std::int64_t selStart = 0;
+  std::int64_t selEnd = 0;
+  std::int64_t firstVisibleLine = 0;
   int horizontal = 0;
   int horizontalMaximum = 0;
   int vertical = 0;
@@ -39,8 +40,8 @@ struct ViewState {
   std::string lastLine;
   std::string lineStatus;
   std::string fileStatus;
-  int lineCount = 0;
-  int caretLine = 0;
+  std::int64_t lineCount = 0;
+  std::int64_t caretLine = 0;
 
   auto Fields() const {
     return std::tie(text, selStart, selEnd, firstVisibleLine, horizontal, vertical, verticalMaximum,
@@ -136,7 +137,7 @@ class TwoWindows : public testing_support::DriverTarget {
   bool LastReloadSpliced() const override {
     return rewriting_->memLog->LastReplacementRewroteEnd();
   }
-  int Lines() const override { return rewriting_->memLog->StoredLineCount(); }
+  int Lines() const override { return static_cast<int>(rewriting_->memLog->StoredLineCount()); }
 
  private:
   std::unique_ptr<T_Vemtra> rewriting_ = std::make_unique<T_Vemtra>();

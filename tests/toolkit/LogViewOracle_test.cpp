@@ -33,9 +33,9 @@
 #include "toolkit/AnsiQt.h"
 #include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
-#include "toolkit/ViewText.h"
 #include "toolkit/core/LineBreaks.h"
 #include "toolkit/core/Trim.h"
+#include "toolkit/core/ViewText.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ using toolkit::TMemo;
 // What a user sees of the log view, its last-line view and the line count, in characters.
 struct Seen {
   QString text;
-  int lineCount = 0;
+  std::int64_t lineCount = 0;
   int caretLine = 0, caretColumn = 0, anchorLine = 0, anchorColumn = 0;
-  int firstVisibleLine = 0;
+  std::int64_t firstVisibleLine = 0;
   bool focused = false;
   QString lastLine;
   int savedCaretLine = 0;
@@ -151,7 +151,7 @@ struct Pane {
     log->AppendLine("[ EOF ]");
     if (policy == kPolicyFix) {
       log->ScrollLineToTop(savedCaretLine > 0 ? savedCaretLine - 1 : 0);
-      const int start = log->LineIndex(savedCaretLine);
+      const auto start = log->LineIndex(savedCaretLine);
       if (start != -1) log->SetSel(start, start);
       log->setFocus();
     }
@@ -315,11 +315,11 @@ class OracleTarget : public testing_support::DriverTarget {
       EXPECT_TRUE(nearlyFits || fallback)
           << note << ": scroll ranges " << actual.scrollMaximum << " and " << wanted.scrollMaximum;
       same = same && (nearlyFits || fallback);
-      const int range = std::min(wanted.scrollMaximum, actual.scrollMaximum);
+      const std::int64_t range = std::min<std::int64_t>(wanted.scrollMaximum, actual.scrollMaximum);
       same = same &&
              std::min(actual.firstVisibleLine, range) == std::min(wanted.firstVisibleLine, range);
       wanted.firstVisibleLine = actual.firstVisibleLine;
-      oracle_.log->ScrollLineToTop(actual.firstVisibleLine);
+      oracle_.log->ScrollLineToTop(static_cast<int>(actual.firstVisibleLine));
     }
     same = same && actual == wanted;
     EXPECT_TRUE(same) << note << "\n view:   " << Describe(actual)

@@ -29,8 +29,8 @@
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/Waiting.h"
 #include "toolkit/AnsiQt.h"
-#include "toolkit/ViewText.h"
 #include "toolkit/core/LineBreaks.h"
+#include "toolkit/core/ViewText.h"
 
 namespace toolkit {
 namespace {
@@ -171,8 +171,8 @@ TEST(LogView, GrowingLogTakesTurnsWithTwoBuffers) {
     for (int round = 0; round < 6; ++round) {
       content += "more " + std::to_string(round) + ending;
       dir.Write("log.txt", content);
-      std::string text = view.TakeSpareBuffer();
-      LoadViewText(path, text);
+      platform::MappedBytes text = view.TakeSpareBuffer();
+      LoadViewText(path, text, {}, toolkit::kKeepNothing);
       memories.push_back(text.data());
       view.ReplaceText(std::move(text));
       view.AppendLine("[ EOF ]");

@@ -7,8 +7,8 @@
 #include "platform/Exception.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/Memo.h"
-#include "toolkit/ViewText.h"
 #include "toolkit/core/LineBreaks.h"
+#include "toolkit/core/ViewText.h"
 
 namespace toolkit {
 namespace {

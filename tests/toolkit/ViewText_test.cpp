@@ -1,7 +1,7 @@
 // Loading a file for the log view in one pass: the text is exactly the whole file cut at its
 // first NUL and line-broken, whatever falls on the borders of the pieces it is read in, and the
 // common start with the text shown is counted on the way.
-#include "toolkit/ViewText.h"
+#include "toolkit/core/ViewText.h"
 
 #include <gtest/gtest.h>
 

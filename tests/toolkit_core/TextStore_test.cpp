@@ -6,6 +6,13 @@
 #include "tests/support/ScopedCodePage.h"
 #include "toolkit/core/LineStarts.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,10 +40,11 @@ void ExpectMatches(const toolkit::TextStore& store, const std::string& model) {
   ASSERT_EQ(store.Size(), model.size());
   ASSERT_EQ(store.Copy(0, store.Size()), model);
   const std::vector<std::size_t> starts = NaiveStarts(model);
-  ASSERT_EQ(store.LineCount(), static_cast<int>(starts.size())) << testing::PrintToString(model);
+  ASSERT_EQ(store.LineCount(), static_cast<toolkit::LineNumber>(starts.size()))
+      << testing::PrintToString(model);
   std::size_t longest = 0;
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    const int line = static_cast<int>(i);
+    const auto line = static_cast<toolkit::LineNumber>(i);
     ASSERT_EQ(store.LineStart(line), starts[i]) << "line " << i;
     const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : model.size();
     ASSERT_EQ(store.LineEndWithBreak(line), next);
@@ -128,12 +136,12 @@ TEST_P(TextStoreRandom, EditsKeepBytesAndLineStarts) {
         case 1: {  // grows, as a log does, or is rewritten
           // The new text must begin with the first `prefix` bytes held; the rest goes.
           const std::size_t prefix = pick(model.size());
-          std::string text =
+          const std::string expected =
               pick(3) == 0 ? randomText(60) : model.substr(0, prefix) + randomText(60);
-          std::string spare;
+          platform::MappedBytes text(expected);
+          platform::MappedBytes spare;
           const bool extends =
-              text.compare(0, prefix, model, 0, prefix) == 0 && text.size() >= prefix;
-          const std::string expected = text;
+              expected.compare(0, prefix, model, 0, prefix) == 0 && expected.size() >= prefix;
           EXPECT_EQ(store.TryExtend(text, prefix, spare), extends);
           if (extends) model = expected;
           break;
@@ -158,19 +166,55 @@ INSTANTIATE_TEST_SUITE_P(CodePages, TextStoreRandom,
 
 TEST(TextStore, ExtensionHandsBackTheOldMemory) {
   toolkit::TextStore store;
-  std::string first(1000, 'a');
+  platform::MappedBytes first(std::string(1000, 'a'));
   const char* firstMemory = first.data();
   store.Assign(std::move(first));
-  std::string second = std::string(1000, 'a') + "\r\nb";
-  std::string spare;
+  platform::MappedBytes second(std::string(1000, 'a') + "\r\nb");
+  platform::MappedBytes spare;
   ASSERT_TRUE(store.TryExtend(second, 1000, spare));
   EXPECT_EQ(spare.data(), firstMemory);
   EXPECT_TRUE(spare.empty());
   EXPECT_EQ(store.LineCount(), 2);
   // A text that differs within the prefix is not taken.
-  std::string third = "x" + store.Copy(1, store.Size());
+  platform::MappedBytes third("x" + store.Copy(1, store.Size()));
   EXPECT_FALSE(store.TryExtend(third, 1000, spare));
   EXPECT_EQ(store.Copy(0, 1), "a");
 }
 
 }  // namespace
+
+// The sanitizer's allocator reports an exhausted address space and stops the program instead of
+// throwing std::bad_alloc, so the case below exists in the ordinary build only.
+#if !defined(__SANITIZE_ADDRESS__)
+
+// Memory running out while a text is taken over leaves the text before, whole and indexed. The
+// index of a text of line breaks alone needs four times its bytes, which the child's address
+// space is limited below.
+static void AssignBeyondMemory() {
+  toolkit::TextStore store;
+  store.Assign("kept\r\ntext");
+  std::string breaks(std::size_t{64} << 20, '\n');
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  const auto room =
+      static_cast<rlim_t>(pages * static_cast<std::uint64_t>(getpagesize())) + (rlim_t{96} << 20);
+  const rlimit limit{room, room};
+  setrlimit(RLIMIT_AS, &limit);
+  bool refused = false;
+  try {
+    store.Assign(std::move(breaks));
+  } catch (const std::bad_alloc&) {
+    refused = true;
+  }
+  const bool kept = store.Copy(0, store.Size()) == "kept\r\ntext" && store.LineCount() == 2 &&
+                    store.LineStart(1) == 6 && store.LineOf(8) == 1;
+  std::exit(refused && kept ? 0 : 1);
+}
+
+TEST(TextStoreDeathTest, KeepsItsTextWhenMemoryRunsOut) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(AssignBeyondMemory(), testing::ExitedWithCode(0), "");
+}
+
+#endif

@@ -4,6 +4,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <type_traits>
+
 #include "platform/CodePage.h"
 
 namespace toolkit {
@@ -11,22 +13,26 @@ namespace {
 
 // A line starts behind the break byte at `i` unless it is the CR of a CR LF pair, or, under
 // Shift-JIS, the second byte of a character.
+template <typename Starts>
 inline void NoteBreakAt(std::string_view text, std::size_t i, std::size_t to, char next,
-                        std::uint32_t base, bool shiftJis, std::vector<std::uint32_t>& starts) {
+                        bool shiftJis, Starts& starts) {
   if (text[i] == '\r') {
     const char after = i + 1 < to ? text[i + 1] : next;
     if (after == '\n') return;  // the LF ends this line
   }
   if (shiftJis && platform::IsTrailByteAt(text, i)) return;
-  starts.push_back(base + static_cast<std::uint32_t>(i + 1));
+  if constexpr (std::is_same_v<Starts, LineStartIndex>) {
+    starts.Append(i + 1);
+  } else {
+    starts.push_back(i + 1);
+  }
 }
 
 bool ShiftJisActive() { return platform::ActiveCodePage() == platform::kCodePageShiftJis; }
 
-}  // namespace
-
-void AppendLineStarts(std::string_view text, std::size_t from, std::size_t to, char next,
-                      std::uint32_t base, std::vector<std::uint32_t>& starts) {
+template <typename Starts>
+void AppendStarts(std::string_view text, std::size_t from, std::size_t to, char next,
+                  Starts& starts) {
   const bool shiftJis = ShiftJisActive();
   std::size_t i = from;
 #if defined(__SSE2__)
@@ -38,15 +44,27 @@ void AppendLineStarts(std::string_view text, std::size_t from, std::size_t to, c
     auto mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
     while (mask != 0) {
-      NoteBreakAt(text, i + static_cast<std::size_t>(__builtin_ctz(mask)), to, next, base, shiftJis,
+      NoteBreakAt(text, i + static_cast<std::size_t>(__builtin_ctz(mask)), to, next, shiftJis,
                   starts);
       mask &= mask - 1;
     }
   }
 #endif
   for (; i < to; ++i) {
-    if (text[i] == '\r' || text[i] == '\n') NoteBreakAt(text, i, to, next, base, shiftJis, starts);
+    if (text[i] == '\r' || text[i] == '\n') NoteBreakAt(text, i, to, next, shiftJis, starts);
   }
+}
+
+}  // namespace
+
+void AppendLineStarts(std::string_view text, BytePosition from, BytePosition to, char next,
+                      LineStartIndex& starts) {
+  AppendStarts(text, from, to, next, starts);
+}
+
+void AppendLineStarts(std::string_view text, BytePosition from, BytePosition to, char next,
+                      std::vector<BytePosition>& starts) {
+  AppendStarts(text, from, to, next, starts);
 }
 
 std::size_t CountLineStarts(std::string_view text) noexcept {

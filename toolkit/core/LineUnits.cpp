@@ -72,10 +72,10 @@ void LineUnits::RebuildFrom(int block) {
         linesBefore[k] - before(lineTree_, linesBefore, low);
     units_[static_cast<std::size_t>(j - 1)] = unitsBefore[k] - before(units_, unitsBefore, low);
   }
-  lines_ = static_cast<int>(linesBefore.back());
+  lines_ = linesBefore.back();
 }
 
-std::pair<int, int> LineUnits::Locate(int line) const {
+std::pair<int, int> LineUnits::Locate(LineNumber line) const {
   const int n = static_cast<int>(blocks_.size());
   if (n == 0) return {0, 0};
   // The most blocks whose lines all lie before `line`.
@@ -95,20 +95,20 @@ std::pair<int, int> LineUnits::Locate(int line) const {
   return {pos, static_cast<int>(rest)};
 }
 
-std::int64_t LineUnits::Before(int line) const {
+std::int64_t LineUnits::Before(LineNumber line) const {
   if (line >= lines_) return Total();
-  const auto [block, at] = Locate(std::max(line, 0));
+  const auto [block, at] = Locate(std::max<LineNumber>(line, 0));
   const std::vector<std::uint32_t>& widths = blocks_[static_cast<std::size_t>(block)].widths;
   return Prefix(units_, block) + SumOf(widths.data(), widths.data() + at);
 }
 
-std::uint32_t LineUnits::Width(int line) const {
+std::uint32_t LineUnits::Width(LineNumber line) const {
   if (line < 0 || line >= lines_) return 0;
   const auto [block, at] = Locate(line);
   return blocks_[static_cast<std::size_t>(block)].widths[static_cast<std::size_t>(at)];
 }
 
-int LineUnits::LineAt(std::int64_t offset) const {
+LineNumber LineUnits::LineAt(std::int64_t offset) const {
   const int n = static_cast<int>(blocks_.size());
   if (lines_ == 0) return 0;
   offset = std::max<std::int64_t>(offset, 0);
@@ -123,7 +123,7 @@ int LineUnits::LineAt(std::int64_t offset) const {
     }
   }
   if (pos == n) return lines_ - 1;
-  int line = static_cast<int>(Prefix(lineTree_, pos));
+  LineNumber line = static_cast<int>(Prefix(lineTree_, pos));
   for (const std::uint32_t width : blocks_[static_cast<std::size_t>(pos)].widths) {
     if (rest < width) break;
     rest -= width;
@@ -132,9 +132,10 @@ int LineUnits::LineAt(std::int64_t offset) const {
   return std::min(line, lines_ - 1);
 }
 
-void LineUnits::Replace(int first, int removed, const std::uint32_t* widths, int inserted) {
-  first = std::clamp(first, 0, lines_);
-  removed = std::clamp(removed, 0, lines_ - first);
+void LineUnits::Replace(LineNumber first, LineNumber removed, const std::uint32_t* widths,
+                        LineNumber inserted) {
+  first = std::clamp<LineNumber>(first, 0, lines_);
+  removed = std::clamp<LineNumber>(removed, 0, lines_ - first);
   if (removed == 0 && inserted == 0) return;
   int structural = std::numeric_limits<int>::max();
   if (blocks_.empty()) {
@@ -149,13 +150,14 @@ void LineUnits::Replace(int first, int removed, const std::uint32_t* widths, int
   std::vector<std::pair<std::int64_t, std::int64_t>> old;
 
   // The removed lines, from the block of the first one on.
-  int left = removed;
+  LineNumber left = removed;
   int last = block;
   for (int k = block; left > 0; ++k) {
     Block& b = blockAt(k);
     old.emplace_back(linesOf(k), b.units);
     const int start = k == block ? at : 0;
-    const int take = std::min(left, static_cast<int>(b.widths.size()) - start);
+    const auto take = static_cast<int>(
+        std::min<LineNumber>(left, static_cast<LineNumber>(b.widths.size()) - start));
     const auto from = b.widths.begin() + start;
     b.units -= SumOf(&*from, &*from + take);
     b.widths.erase(from, from + take);
@@ -173,9 +175,10 @@ void LineUnits::Replace(int first, int removed, const std::uint32_t* widths, int
     target.widths.resize(static_cast<std::size_t>(at));
     target.units -= back.units;
     std::vector<Block> fresh;
-    for (int from = 0; from < inserted; from += kBlockLines) {
+    for (LineNumber from = 0; from < inserted; from += kBlockLines) {
       Block piece;
-      piece.widths.assign(widths + from, widths + std::min(inserted, from + kBlockLines));
+      piece.widths.assign(widths + from,
+                          widths + std::min<LineNumber>(inserted, from + kBlockLines));
       piece.units = SumOf(piece.widths.data(), piece.widths.data() + piece.widths.size());
       fresh.push_back(std::move(piece));
     }

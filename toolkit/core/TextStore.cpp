@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+#include <new>
 #include <utility>
 
 #include "platform/CodePage.h"
@@ -13,30 +13,37 @@ namespace {
 
 // The gap an edit opens: typing goes on for a while before the buffer has to grow again.
 constexpr std::size_t kMinimumGap = 64 * 1024;
-// Line starts an index has room for beyond those of the text it was made for: the marker line
-// and the user's typing.
-constexpr std::size_t kStartsRoom = 1024;
-
-void CheckSize(std::size_t size) {
-  if (size > TextStore::kMaxBytes) throw std::length_error("text too large for the view");
-}
 
 }  // namespace
 
-TextStore::TextStore() : starts_{0} {}
+TextStore::TextStore() = default;
 
-std::string TextStore::Assign(std::string text) {
-  CheckSize(text.size());
+platform::MappedBytes TextStore::Assign(platform::MappedBytes text) {
+  MoveGap(Size());
   const std::size_t oldSize = Size();
-  std::string old = std::exchange(buffer_, std::move(text));
+  const std::size_t oldGap = gapLength_;
+  platform::MappedBytes old = std::exchange(buffer_, std::move(text));
   gapStart_ = buffer_.size();
   gapLength_ = 0;
-  Reindex(oldSize);
+  try {
+    Reindex(oldSize);
+  } catch (const std::bad_alloc&) {
+    // The index found no memory: the text before stays, indexed again in the memory its index
+    // had.
+    buffer_.swap(old);
+    gapStart_ = oldSize;
+    gapLength_ = oldGap;
+    starts_.Clear();
+    AppendLineStarts(std::string_view(buffer_.data(), oldSize), 0, oldSize, '\0', starts_);
+    RecomputeLongest();
+    throw;
+  }
   old.clear();
   return old;
 }
 
-bool TextStore::TryExtend(std::string& text, std::size_t prefix, std::string& spare) {
+bool TextStore::TryExtend(platform::MappedBytes& text, std::size_t prefix,
+                          platform::MappedBytes& spare) {
   if (prefix > Size() || text.size() < prefix) return false;
   MoveGap(Size());
   if (std::memcmp(text.data(), buffer_.data(), prefix) != 0) return false;
@@ -44,12 +51,15 @@ bool TextStore::TryExtend(std::string& text, std::size_t prefix, std::string& sp
   return true;
 }
 
-void TextStore::Extend(std::string& text, std::size_t prefix, std::string& spare) {
-  CheckSize(text.size());
+void TextStore::Extend(platform::MappedBytes& text, std::size_t prefix,
+                       platform::MappedBytes& spare) {
   MoveGap(Size());
+  // Memory is found before anything changes, so that a failure leaves the text as it was.
+  ReserveStartsFor(
+      std::string_view(text).substr(std::min(text.size(), prefix == 0 ? 0 : prefix - 1)), 0);
   const std::size_t goneLongest = DropLinesFrom(prefix);
   spare = std::exchange(buffer_, std::move(text));
-  spare.clear();
+  spare.release();
   text.clear();
   gapStart_ = buffer_.size();
   gapLength_ = 0;
@@ -58,8 +68,12 @@ void TextStore::Extend(std::string& text, std::size_t prefix, std::string& spare
 
 void TextStore::Splice(std::size_t keep, std::string_view tail) {
   keep = std::min(keep, Size());
-  CheckSize(keep + tail.size());
   MoveGap(Size());
+  // Memory is found before anything changes, so that a failure leaves the text as it was; a
+  // start at `keep` may come back.
+  const std::size_t freed = Size() - keep;
+  EnsureGap(tail.size() > freed ? tail.size() - freed : 0);
+  ReserveStartsFor(tail, 1);
   const std::size_t goneLongest = DropLinesFrom(keep);
   // The bytes behind `keep` join the gap, and the tail goes in front of it.
   gapLength_ += gapStart_ - keep;
@@ -76,25 +90,22 @@ std::size_t TextStore::DropLinesFrom(std::size_t prefix) {
   // Starts before the prefix's end stay; one at its end depends on the byte now behind it.
   // The lines that go may have been the longest; the last one kept keeps its bytes up to the
   // prefix's end and can only grow.
-  std::size_t goneLongest = 0;
-  std::size_t nextStart = Size();
-  while (starts_.size() > 1 && starts_.back() >= prefix) {
-    goneLongest = std::max<std::size_t>(goneLongest, nextStart - starts_.back());
-    nextStart = starts_.back();
-    starts_.pop_back();
-  }
+  const LineNumber kept = std::max<LineNumber>(1, starts_.LineAt(prefix == 0 ? 0 : prefix - 1) + 1);
+  const BytePosition lastKept = starts_.Start(kept - 1);
+  BytePosition goneLongest = starts_.Longest(kept, starts_.Count(), Size());
   // What the last line kept had behind the prefix's end goes too.
-  if (nextStart > prefix) goneLongest = std::max(goneLongest, nextStart - starts_.back());
+  const BytePosition lastEnd = LineEndWithBreak(kept - 1);
+  if (lastEnd > prefix) goneLongest = std::max(goneLongest, lastEnd - lastKept);
+  starts_.DropFrom(kept);
   return goneLongest;
 }
 
 void TextStore::IndexFrom(std::size_t prefix, std::size_t goneLongest) {
-  const int lastKept = LineCount() - 1;
+  const LineNumber lastKept = LineCount() - 1;
   // The gap is at the end: the text is one piece.
   const std::string_view text(buffer_.data(), Size());
   const std::size_t scanFrom = prefix == 0 ? 0 : prefix - 1;
-  ReserveStarts(starts_.size() + CountLineStarts(text.substr(scanFrom)));
-  AppendLineStarts(text, scanFrom, Size(), '\0', 0, starts_);
+  AppendLineStarts(text, scanFrom, Size(), '\0', starts_);
   if (goneLongest >= longest_) {
     RecomputeLongest();
   } else {
@@ -106,7 +117,9 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   const std::size_t size = Size();
   to = std::min(to, size);
   from = std::min(from, to);
-  CheckSize(size - (to - from) + bytes.size());
+  // Memory is found before anything changes: room for the breaks of the bytes, the byte in front
+  // of them and the one that pairs anew behind them.
+  ReserveStartsFor(bytes, 2);
   // The gap grows where it stands (at the end after a load, where nothing has to move), takes
   // the removed bytes, then the inserted ones go in front of it.
   EnsureGap(bytes.size());
@@ -129,9 +142,10 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
 
   // Line starts in [from, to + shifted] may change; those behind move by the size difference.
   const auto delta = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(to - from);
-  auto first = std::lower_bound(starts_.begin() + 1, starts_.end(), from);
-  auto last = std::upper_bound(first, starts_.end(), to + shifted);
-  std::vector<std::uint32_t> fresh;
+  // Lines [first, last) start in (from - 1, to + shifted]; line 0 never goes.
+  const LineNumber first = from == 0 ? 1 : starts_.LineAt(from - 1) + 1;
+  const LineNumber last = starts_.LineAt(to + shifted) + 1;
+  std::vector<BytePosition> fresh;
   // A start s depends on the bytes at s - 1 and s: scan from the byte before the edit to the
   // end of the inserted bytes, with the byte behind them deciding a CR at the end. The text in
   // front of the gap is one piece, and it begins at a character start.
@@ -140,17 +154,11 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   MoveGap(scanTo);
   if (scanTo > scanFrom) {
     const char next = scanTo < Size() ? At(scanTo) : '\0';
-    AppendLineStarts(std::string_view(buffer_.data(), scanTo), scanFrom, scanTo, next, 0, fresh);
+    AppendLineStarts(std::string_view(buffer_.data(), scanTo), scanFrom, scanTo, next, fresh);
   }
-  for (auto it = last; it != starts_.end(); ++it) {
-    *it = static_cast<std::uint32_t>(static_cast<std::int64_t>(*it) + delta);
-  }
-  const bool sameBreaks = fresh.size() == static_cast<std::size_t>(last - first);
-  const auto erasedFrom = first - starts_.begin();
-  starts_.erase(first, last);
-  ReserveStarts(starts_.size() + fresh.size());
-  const auto insertAt = starts_.begin() + erasedFrom;
-  starts_.insert(insertAt, fresh.begin(), fresh.end());
+  const bool sameBreaks =
+      static_cast<LineNumber>(fresh.size()) == std::max<LineNumber>(last - first, 0);
+  starts_.Replace(first, std::max(first, last), fresh, delta);
   // Typing within a line only lengthens it, and so does anything added at the end; anything
   // else may have shortened the longest line.
   const bool atEnd = to == from && from + bytes.size() == Size();
@@ -186,15 +194,14 @@ std::string_view TextStore::Contiguous() {
   return std::string_view(buffer_.data(), Size());
 }
 
-std::size_t TextStore::LineEndWithBreak(int line) const noexcept {
-  const auto next = static_cast<std::size_t>(line) + 1;
-  return next < starts_.size() ? starts_[next] : Size();
+BytePosition TextStore::LineEndWithBreak(LineNumber line) const noexcept {
+  return line + 1 < LineCount() ? starts_.Start(line + 1) : Size();
 }
 
-std::size_t TextStore::LineEnd(int line) const noexcept {
-  std::size_t end = LineEndWithBreak(line);
-  const std::size_t start = LineStart(line);
-  if (static_cast<std::size_t>(line) + 1 < starts_.size()) {
+BytePosition TextStore::LineEnd(LineNumber line) const noexcept {
+  BytePosition end = LineEndWithBreak(line);
+  const BytePosition start = LineStart(line);
+  if (line + 1 < LineCount()) {
     // The break is CR LF, CR or LF.
     --end;
     if (end > start && At(end) == '\n' && At(end - 1) == '\r' && !TrailByteAt(end - 1)) --end;
@@ -207,11 +214,6 @@ bool TextStore::TrailByteAt(std::size_t pos) const noexcept {
   std::size_t run = 0;
   while (pos > run && platform::IsLeadByte(static_cast<unsigned char>(At(pos - run - 1)))) ++run;
   return run % 2 == 1;
-}
-
-int TextStore::LineOf(std::size_t pos) const noexcept {
-  const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
-  return static_cast<int>(it - starts_.begin()) - 1;
 }
 
 void TextStore::MoveGap(std::size_t pos) {
@@ -230,19 +232,11 @@ void TextStore::EnsureGap(std::size_t bytes) {
   const std::size_t tail = buffer_.size() - gapStart_ - gapLength_;
   const std::size_t spare = buffer_.capacity() - buffer_.size();
   std::size_t grow = bytes - gapLength_;
-  if (spare >= grow) {
-    // The memory behind the text serves first.
-    grow = std::max(grow, std::min(spare, kMinimumGap));
-    buffer_.resize(buffer_.size() + grow);
-  } else {
-    // New memory of exactly the size wanted: the string's own growth would double a big text.
-    grow = std::max({grow, kMinimumGap, Size() / 16});
-    std::string bigger;
-    bigger.reserve(buffer_.size() + grow);
-    bigger.append(buffer_.data(), buffer_.size());
-    bigger.resize(buffer_.size() + grow);
-    buffer_.swap(bigger);
-  }
+  // The memory behind the text serves first; beyond it the buffer grows by a sixteenth at least,
+  // its pages moved rather than its bytes copied.
+  grow = spare >= grow ? std::max(grow, std::min(spare, kMinimumGap))
+                       : std::max({grow, kMinimumGap, Size() / 16});
+  buffer_.resize(buffer_.size() + grow);
   char* data = buffer_.data();
   std::memmove(data + buffer_.size() - tail, data + gapStart_ + gapLength_, tail);
   gapLength_ += grow;
@@ -256,38 +250,28 @@ void TextStore::Reindex(std::size_t oldSize) {
   // it needs and is never copied while it grows.
   const double expected = oldSize == 0
                               ? 0.0
-                              : static_cast<double>(starts_.size()) * static_cast<double>(Size()) /
+                              : static_cast<double>(LineCount()) * static_cast<double>(Size()) /
                                     static_cast<double>(oldSize);
-  if (oldSize == 0 || expected > static_cast<double>(starts_.capacity())) {
-    std::vector<std::uint32_t>().swap(starts_);
-    starts_.reserve(CountLineStarts(text) + 1 + kStartsRoom);
+  if (oldSize == 0 || expected > static_cast<double>(starts_.Capacity())) {
+    starts_.Reset(static_cast<LineNumber>(CountLineStarts(text)) + 1);
   } else {
-    starts_.clear();
+    starts_.Clear();
   }
-  starts_.push_back(0);
-  AppendLineStarts(text, 0, Size(), '\0', 0, starts_);
+  AppendLineStarts(text, 0, Size(), '\0', starts_);
   RecomputeLongest();
 }
 
-void TextStore::ReserveStarts(std::size_t count) {
-  // A vector would double a big index, and copy it, for the one line the marker adds.
-  if (count > starts_.capacity()) starts_.reserve(count + count / 16 + kStartsRoom);
+void TextStore::ReserveStartsFor(std::string_view bytes, LineNumber extra) {
+  starts_.Reserve(LineCount() + extra + static_cast<LineNumber>(CountLineStarts(bytes)));
 }
 
-void TextStore::UpdateLongest(int fromLine, int toLine) {
-  toLine = std::min(toLine, LineCount() - 1);
-  for (int line = std::max(fromLine, 0); line <= toLine; ++line) {
-    longest_ = std::max(longest_, LineEndWithBreak(line) - LineStart(line));
-  }
+void TextStore::UpdateLongest(LineNumber fromLine, LineNumber toLine) {
+  longest_ = std::max(longest_, starts_.Longest(fromLine, toLine + 1, Size()));
 }
 
 void TextStore::RecomputeLongest() {
-  longest_ = 0;
   // Measured between starts: the break bytes count too, which is close enough for an extent.
-  for (std::size_t i = 1; i < starts_.size(); ++i) {
-    longest_ = std::max<std::size_t>(longest_, starts_[i] - starts_[i - 1]);
-  }
-  longest_ = std::max<std::size_t>(longest_, Size() - starts_.back());
+  longest_ = starts_.Longest(0, LineCount(), Size());
 }
 
 }  // namespace toolkit

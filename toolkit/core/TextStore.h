@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/MappedBytes.h"
+#include "toolkit/core/LineStartIndex.h"
+#include "toolkit/core/TextPositions.h"
 
 namespace toolkit {
 
@@ -16,28 +19,28 @@ namespace toolkit {
 // to LineCount() - 1.
 class TextStore {
  public:
-  // The most bytes the store holds: positions must fit in an int for the view's callers.
-  static constexpr std::size_t kMaxBytes = std::numeric_limits<int>::max() - 16;
-
   TextStore();
 
   std::size_t Size() const noexcept { return buffer_.size() - gapLength_; }
   bool Empty() const noexcept { return Size() == 0; }
 
   // Takes the text over as a whole, with its memory; gives back the memory of the text before
-  // (empty), for the caller to reuse. Throws std::length_error above kMaxBytes.
-  std::string Assign(std::string text);
+  // (empty), for the caller to reuse. Throws std::bad_alloc when memory runs out, and then holds
+  // the text it had, as every change does.
+  platform::MappedBytes Assign(platform::MappedBytes text);
+  // Assign for bytes the store copies.
+  void Assign(std::string_view text) { Assign(platform::MappedBytes(text)); }
 
   // When the text begins with the first `prefix` bytes held, takes it over in place of all
   // that is held, at the cost of comparing the prefix and indexing what follows it; `spare`
   // receives the old memory. Otherwise changes nothing and returns false.
-  bool TryExtend(std::string& text, std::size_t prefix, std::string& spare);
+  bool TryExtend(platform::MappedBytes& text, std::size_t prefix, platform::MappedBytes& spare);
   // TryExtend for a text known to begin with the held prefix: no comparison.
-  void Extend(std::string& text, std::size_t prefix, std::string& spare);
+  void Extend(platform::MappedBytes& text, std::size_t prefix, platform::MappedBytes& spare);
   // Keeps the first `keep` bytes and puts `tail` behind them, at the cost of the tail.
   void Splice(std::size_t keep, std::string_view tail);
 
-  // Replaces [from, to) by `bytes`. Throws std::length_error above kMaxBytes.
+  // Replaces [from, to) by `bytes`.
   void Replace(std::size_t from, std::size_t to, std::string_view bytes);
 
   char At(std::size_t pos) const noexcept {
@@ -54,14 +57,14 @@ class TextStore {
   // The whole text in one piece; moves the gap to the end.
   std::string_view Contiguous();
 
-  int LineCount() const noexcept { return static_cast<int>(starts_.size()); }
-  std::size_t LineStart(int line) const noexcept { return starts_[static_cast<std::size_t>(line)]; }
+  LineNumber LineCount() const noexcept { return starts_.Count(); }
+  BytePosition LineStart(LineNumber line) const noexcept { return starts_.Start(line); }
   // Where the line's bytes end, before its break.
-  std::size_t LineEnd(int line) const noexcept;
+  BytePosition LineEnd(LineNumber line) const noexcept;
   // Where the next line starts (the end of the text for the last one).
-  std::size_t LineEndWithBreak(int line) const noexcept;
+  BytePosition LineEndWithBreak(LineNumber line) const noexcept;
   // The line that holds `pos` (the last line for the end of the text).
-  int LineOf(std::size_t pos) const noexcept;
+  LineNumber LineOf(BytePosition pos) const noexcept { return starts_.LineAt(pos); }
   // The longest line in bytes, its break included.
   std::size_t LongestLine() const noexcept { return longest_; }
 
@@ -76,15 +79,16 @@ class TextStore {
   void EnsureGap(std::size_t bytes);
   // Indexes the whole text; `oldSize` is the size of the text indexed before.
   void Reindex(std::size_t oldSize);
-  // Room for `count` line starts without the vector's doubling.
-  void ReserveStarts(std::size_t count);
-  void UpdateLongest(int fromLine, int toLine);
+  // Room in the index for the starts the bytes add, and `extra` more.
+  void ReserveStartsFor(std::string_view bytes, LineNumber extra);
+  void UpdateLongest(LineNumber fromLine, LineNumber toLine);
   void RecomputeLongest();
 
-  std::string buffer_;
+  // Grows by moving its pages, never by copying the text.
+  platform::MappedBytes buffer_;
   std::size_t gapStart_ = 0;
   std::size_t gapLength_ = 0;
-  std::vector<std::uint32_t> starts_;
+  LineStartIndex starts_;
   std::size_t longest_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "toolkit/ViewText.h"
+#include "toolkit/core/ViewText.h"
 
 #include <cstring>
 #include <limits>
@@ -61,6 +61,12 @@ void MakeRoom(std::string& text, std::size_t bytes) {
   text.swap(fresh);
 }
 
+// Mapped memory grows in place or by moving its pages: nothing is copied.
+void MakeRoom(platform::MappedBytes& text, std::size_t bytes) {
+  text.clear();
+  text.reserve(bytes + bytes / 16);
+}
+
 // How many bytes at the end of a piece wait for the next one: a CR whose LF may follow, or a
 // lead byte whose second byte does. The piece starts on a character, so the code page can tell
 // a second byte from a first one.
@@ -75,10 +81,10 @@ std::size_t BytesToHoldBack(std::string_view piece) {
 // Where the bytes of a load go. While they are the same as those shown, nothing is written:
 // once they part, either the load keeps the shown start and gathers only what follows (when the
 // start reaches `keepAtLeast`), or it gathers the whole text, the shown start copied first.
+template <typename Buffer>
 class LoadTarget {
  public:
-  LoadTarget(std::string& text, std::string_view shown, std::size_t keepAtLeast,
-             std::size_t fileBytes)
+  LoadTarget(Buffer& text, std::string_view shown, std::size_t keepAtLeast, std::size_t fileBytes)
       : text_(text), shown_(shown), keepAtLeast_(keepAtLeast), fileBytes_(fileBytes) {
     matching_ = keepAtLeast_ != kKeepNothing && keepAtLeast_ > 0 && !shown_.empty();
     text_.clear();
@@ -123,7 +129,7 @@ class LoadTarget {
     }
   }
 
-  std::string& text_;
+  Buffer& text_;
   std::string_view shown_;
   std::size_t keepAtLeast_;
   std::size_t fileBytes_;
@@ -132,19 +138,14 @@ class LoadTarget {
   std::size_t kept_ = 0;
 };
 
-}  // namespace
-
-void LoadViewText(const std::string& path, std::string& text) {
-  LoadViewText(path, text, {}, kKeepNothing);
-}
-
-std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view shown,
-                         std::size_t keepAtLeast) {
+template <typename Buffer>
+std::size_t LoadInto(const std::string& path, Buffer& text, std::string_view shown,
+                     std::size_t keepAtLeast) {
   try {
     platform::SharedReadFile file(path);
     const std::uint64_t size = file.SizeAtOpening();
     if (size > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-    LoadTarget target(text, shown, keepAtLeast, static_cast<std::size_t>(size));
+    LoadTarget<Buffer> target(text, shown, keepAtLeast, static_cast<std::size_t>(size));
     thread_local std::string piece;
     thread_local std::string adjusted;
     piece.resize(kPieceBytes);
@@ -174,6 +175,22 @@ std::size_t LoadViewText(const std::string& path, std::string& text, std::string
   } catch (const std::bad_alloc&) {
     ThrowMemoCapacityError();
   }
+}
+
+}  // namespace
+
+void LoadViewText(const std::string& path, std::string& text) {
+  LoadViewText(path, text, {}, kKeepNothing);
+}
+
+std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view shown,
+                         std::size_t keepAtLeast) {
+  return LoadInto(path, text, shown, keepAtLeast);
+}
+
+std::size_t LoadViewText(const std::string& path, platform::MappedBytes& text,
+                         std::string_view shown, std::size_t keepAtLeast) {
+  return LoadInto(path, text, shown, keepAtLeast);
 }
 
 }  // namespace toolkit

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/MappedBytes.h"
+
 // The text a log view gets from a file: read in one piece, line breaks made CR LF, cut at the
 // first NUL.
 namespace toolkit {
@@ -25,6 +27,9 @@ void LoadViewText(const std::string& path, std::string& text);
 inline constexpr std::size_t kKeepNothing = static_cast<std::size_t>(-1);
 std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view shown,
                          std::size_t keepAtLeast);
+// The same into mapped memory, which the log view holds: it grows without copying.
+std::size_t LoadViewText(const std::string& path, platform::MappedBytes& text,
+                         std::string_view shown, std::size_t keepAtLeast);
 
 // Throws Exception("文字列の大きさがメモの制限を越えました").
 [[noreturn]] void ThrowMemoCapacityError();

@@ -1,0 +1,49 @@
+#include "toolkit/core/FollowText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// What a followed file gives the view: the bytes that stay of those shown, what follows them,
+// and whether the view should still look for its received text at the start.
+TEST(FollowText, KeepsTheReceivedStartAndStripsByThePolicy) {
+  struct Case {
+    std::string name;
+    std::string shown;
+    std::string file;
+    toolkit::BytePosition received;  // 0: edited, or nothing may stay
+    bool strip;
+    toolkit::BytePosition kept;
+    std::string text;
+    bool compare;
+  };
+  const Case cases[] = {
+      {"grown", "a\r\nb\r\n", "a\nb\nc\n", 6, false, 6, "c\r\n", false},
+      {"edited since", "a\r\nb\r\n", "a\nb\nc\n", 0, false, 0, "a\r\nb\r\nc\r\n", false},
+      {"rewritten", "a\r\nb\r\n", "x\n", 6, false, 0, "x\r\n", false},
+      {"shorter than received", "a\r\nb\r\n", "a\n", 6, false, 0, "a\r\n", false},
+      {"cut at a NUL", "", std::string("a\nb\0c", 5), 0, false, 0, "a\r\nb", false},
+      {"grown, blanks stripped from the new end", "a\r\nb", "a\nb\n  c  \n", 4, true, 4, "\r\n  c",
+       false},
+      {"grown by blanks only", "a\r\nb", "a\nb\n\n  \n", 4, true, 4, "", false},
+      {"blanks come at the front", "a\r\nb", "  a\nb\nc", 4, true, 0, "a\r\nb\r\nc", true},
+      {"stripping newly on", " a\r\n", " a\nb\n", 4, true, 0, "a\r\nb", true},
+      {"kept end blank, grown by blanks", "a\r\n", "a\n\n", 3, true, 0, "a", false},
+      {"all blanks", "", " \r\n\t", 0, true, 0, "", true},
+  };
+  testing_support::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.Write("log.txt", c.file);
+    toolkit::FollowStep step =
+        toolkit::ReadFollowedFile(path, c.shown, c.received, c.strip, platform::MappedBytes());
+    EXPECT_EQ(step.kept, c.kept) << c.name;
+    EXPECT_EQ(std::string(std::string_view(step.text)), c.text) << c.name;
+    EXPECT_EQ(step.compare, c.compare) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "toolkit/core/FollowText.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "toolkit/core/Trim.h"
+#include "toolkit/core/ViewText.h"
+
+namespace toolkit {
+namespace {
+
+bool Blank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// The stripping of a load that kept the shown start. The end is stripped from the new part
+// while that holds more than blanks, and from the kept start when the new part is all blanks;
+// the front was stripped when the kept start was received, unless the stripping is new (then
+// the whole text is made and stripped as any other).
+void StripKept(FollowStep& step, std::string_view shown, BytePosition received) {
+  platform::MappedBytes& text = step.text;
+  BytePosition end = text.size();
+  while (end > 0 && Blank(text[end - 1])) --end;
+  BytePosition keptEnd = step.kept;
+  if (end == 0) {
+    while (keptEnd > 0 && Blank(shown[keptEnd - 1])) --keptEnd;
+  }
+  if (Blank(shown.front()) || keptEnd < received) {
+    platform::MappedBytes whole(shown.substr(0, step.kept));
+    whole.append(text);
+    text.swap(whole);
+    step.kept = 0;
+  } else {
+    text.resize(end);
+    step.kept = keptEnd;
+  }
+}
+
+}  // namespace
+
+FollowStep ReadFollowedFile(const std::string& path, std::string_view shown, BytePosition received,
+                            bool stripBlanks, platform::MappedBytes spare) {
+  FollowStep step;
+  step.text = std::move(spare);
+  step.kept = LoadViewText(path, step.text, shown, received > 0 ? received : kKeepNothing);
+  if (!stripBlanks) return step;
+  try {
+    if (step.kept > 0) StripKept(step, shown, received);
+  } catch (const std::bad_alloc&) {
+    ThrowMemoCapacityError();
+  }
+  // The load has compared the text with the one shown already; only blanks stripped from the
+  // front of the file can make a text whose start it did not see.
+  if (step.kept == 0) {
+    platform::MappedBytes& text = step.text;
+    const std::string_view trimmed = TrimControlBytes(text);
+    const auto start = static_cast<BytePosition>(trimmed.data() - text.data());
+    // An empty text may have no memory at all, which memmove must not be given.
+    if (!trimmed.empty()) std::memmove(text.data(), trimmed.data(), trimmed.size());
+    text.resize(trimmed.size());
+    step.compare = start > 0;
+  }
+  return step;
+}
+
+}  // namespace toolkit
