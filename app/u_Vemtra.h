@@ -16,6 +16,8 @@ class QSplitter;
 class TCAboutForm;
 
 namespace toolkit {
+class FindBar;
+class LogSearch;
 class TFontDialog;
 class TLogView;
 class TMemo;
@@ -51,6 +53,10 @@ class T_Vemtra : public QMainWindow {
   QAction* N3;
   QMenu* Menu_Edit;
   QAction* mitmPreference;
+  QAction* N4;
+  QAction* mitmFind;
+  QAction* mitmFindNext;
+  QAction* mitmFindPrevious;
   QMenu* Menu_View;
   QAction* mitmFont;
   QMenu* Menu_Other;
@@ -66,6 +72,7 @@ class T_Vemtra : public QMainWindow {
   QPushButton* bbtnCloseThisApp;
   QSplitter* Splitter1;
   toolkit::TLogView* memLog;
+  toolkit::FindBar* barFind;
   QFrame* Panel2;
   QCheckBox* ckbWordwrap;
   toolkit::TMemo* memNewLn;
@@ -98,6 +105,9 @@ class T_Vemtra : public QMainWindow {
   void bbtnCloseThisAppClick();
   void mitmCloseClick();
   void mitmPreferenceClick();
+  void mitmFindClick();
+  void mitmFindNextClick();
+  void mitmFindPreviousClick();
   void mitmFontClick();
   void ckbWordwrapClick();
   void mitmVersionClick();
@@ -133,4 +143,5 @@ class T_Vemtra : public QMainWindow {
 
   bool shown_ = false;
   toolkit::FormKeys* keys_ = nullptr;
+  toolkit::LogSearch* search_ = nullptr;
 };

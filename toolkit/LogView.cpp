@@ -80,6 +80,7 @@ void TLogView::ReplaceText(std::string text) {
 
 void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   const bool canKeep = endRewriteEnabled_ && receivedValid_ && receivedSize_ > 0;
+  BeforeStoreChange();
   const std::string_view shown = store_.Contiguous();
   std::string text = TakeSpareBuffer();
   std::size_t kept = LoadViewText(path, text, shown, canKeep ? receivedSize_ : kKeepNothing);
@@ -117,6 +118,7 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
 }
 
 void TLogView::ReplaceReceived(std::string text, std::size_t kept, bool compare) {
+  BeforeStoreChange();
   KeepOutgoingText();
   const std::size_t oldSize = store_.Size();
   std::string removedHead;
@@ -176,6 +178,7 @@ std::string TLogView::TakeSpareBuffer() { return std::exchange(spare_, std::stri
 void TLogView::Clear() { SetText({}); }
 
 void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser) {
+  BeforeStoreChange();
   KeepOutgoingText();
   std::string removed = store_.Copy(from, to);
   try {
