@@ -77,6 +77,7 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   bottom->addWidget(matchCase_);
   bottom->addWidget(wholeWords_);
   bottom->addWidget(regularExpression_);
+  bottom->addSpacing(12);
   bottom->addWidget(result_, 1);
   grid->addLayout(top, 0, 0);
   grid->addLayout(bottom, 1, 0);

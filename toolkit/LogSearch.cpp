@@ -1,5 +1,7 @@
 #include "toolkit/LogSearch.h"
 
+#include <QPointer>
+
 #include "platform/CodePage.h"
 #include "toolkit/AnsiQt.h"
 #include "toolkit/FindBar.h"
@@ -37,9 +39,10 @@ LogSearch::LogSearch(TLogView* view, FindBar* bar) : QObject(view), view_(view),
     view_->setFocus(Qt::OtherFocusReason);
   });
   // The counting thread reads the view's bytes in place: it stops before they change.
-  view_->SetBeforeStoreChange([this] {
-    counter_.Stop();
-    restart_.start();
+  view_->SetBeforeStoreChange([self = QPointer<LogSearch>(this)] {
+    if (self == nullptr) return;
+    self->counter_.Stop();
+    self->restart_.start();
   });
   connect(view_, &TLogView::TextChanged, this,
           [this](std::size_t from, std::size_t, std::size_t, const std::string&) {
@@ -47,10 +50,8 @@ LogSearch::LogSearch(TLogView* view, FindBar* bar) : QObject(view), view_(view),
           });
 }
 
-LogSearch::~LogSearch() {
-  counter_.Stop();
-  view_->SetBeforeStoreChange(nullptr);
-}
+// The view stopped the count before its bytes went (its destructor is a change too).
+LogSearch::~LogSearch() { counter_.Stop(); }
 
 std::string LogSearch::InitialPattern() const {
   const auto from = static_cast<std::size_t>(view_->SelStart());
@@ -110,6 +111,7 @@ void LogSearch::Rebuild() {
     view_->SetMatchSource(nullptr);
   }
   Restart();
+  ShowResult();
 }
 
 void LogSearch::Restart() {
@@ -135,6 +137,11 @@ void LogSearch::Next() { Find(true); }
 void LogSearch::Previous() { Find(false); }
 
 void LogSearch::Find(bool forward) {
+  if (bar_->Pattern().isEmpty()) {
+    // Nothing to find yet: the bar asks for it.
+    Open();
+    return;
+  }
   if (bar_->isHidden()) {
     // The bar shows what came of it; the focus stays where it is.
     bar_->show();

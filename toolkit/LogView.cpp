@@ -66,8 +66,12 @@ TLogView::TLogView(QWidget* parent)
   LogViewAccessible::Install();
 }
 
-// The clipboard outlives the view: what it was given stays readable.
-TLogView::~TLogView() { KeepOutgoingText(); }
+// The clipboard outlives the view: what it was given stays readable. Readers of the bytes on
+// other threads stop before they go.
+TLogView::~TLogView() {
+  BeforeStoreChange();
+  KeepOutgoingText();
+}
 
 std::string TLogView::Text() const { return store_.Copy(0, store_.Size()); }
 
