@@ -21,6 +21,7 @@
 #include "tests/app/ViewerFixture.h"
 #include "tests/support/Accessibility.h"
 #include "tests/support/KeyPresses.h"
+#include "tests/support/ScopedCodePage.h"
 #include "tests/support/Waiting.h"
 #include "toolkit/FindBar.h"
 #include "toolkit/LogSearch.h"
@@ -177,6 +178,13 @@ TEST_F(ViewerTest, BadPatternsGiveAResultText) {
     window.mitmFindNext->trigger();
     EXPECT_EQ(Result(window), QString::fromUtf8(expected)) << pattern.toStdString();
   }
+  // A character the log's code page cannot hold is not turned into a '?' that finds.
+  const testing_support::ScopedCodePage shiftJis(platform::kCodePageShiftJis);
+  regex->setChecked(false);
+  field->setText(QStringLiteral("caf\u00e9?"));
+  window.mitmFindNext->trigger();
+  EXPECT_EQ(Result(window),
+            QStringLiteral("The text to find has characters the log's code page cannot hold"));
 }
 
 // What a screen reader hears, as its bridge is told.

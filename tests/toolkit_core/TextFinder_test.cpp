@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/CodePage.h"
 #include "tests/support/ScopedCodePage.h"
+#include "toolkit/core/MatchCounter.h"
 #include "toolkit/core/TextStore.h"
 
 namespace toolkit {
@@ -290,6 +292,48 @@ TEST(TextFinder, CountStopsWhenCancelledAndTellsWhereItStands) {
   const auto stopped = finder.Count(search, 0, text.size(), 0, &cancel, nullptr);
   EXPECT_TRUE(stopped.cancelled);
   EXPECT_EQ(stopped.resumeAt, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The counting thread against a count made in one go: after the text grew behind a kept part,
+// only the part from the change's line on is counted again, and the total is the whole count.
+TEST(MatchCounter, CountsAgainOnlyFromAChange) {
+  std::string text;
+  for (int i = 0; i < 150000; ++i) text += i % 3 == 0 ? "a hit here\r\n" : "nothing\r\n";
+  toolkit::TextStore store;
+  store.Assign(text);
+  auto finder = std::make_shared<const TextFinder>("hit", kPlain);
+  toolkit::MatchCounter counter;
+  counter.Start(finder, store.Pieces());
+  while (!counter.Current().done) std::this_thread::yield();
+  EXPECT_EQ(counter.Current().count, 50000u);
+
+  // The text grows at its end: a splice, as a reload of a growing log makes it.
+  counter.Stop();
+  const std::size_t keep = text.size() - 3;
+  store.Splice(keep, "ere hit\r\nhit hit\r\n");
+  counter.ForgetFrom(store.LineStart(store.LineOf(keep)));
+  const auto [from, before] = counter.StepBefore(keep);
+  EXPECT_GT(from, text.size() / 2);  // what stood before the change was kept
+  counter.Start(finder, store.Pieces());
+  while (!counter.Current().done) std::this_thread::yield();
+  const SearchText search(store.Pieces());
+  const std::size_t whole = finder->Count(search, 0, store.Size(), 0, nullptr, nullptr).count;
+  EXPECT_EQ(whole, 50003u);
+  EXPECT_EQ(counter.Current().count, whole);
+  EXPECT_LE(before, whole);
+
+  // A new finder starts over; stopping mid-way leaves a count that resumes.
+  auto other = std::make_shared<const TextFinder>("nothing", kPlain);
+  counter.Start(other, store.Pieces());
+  counter.Stop();
+  counter.Start(other, store.Pieces());
+  while (!counter.Current().done) std::this_thread::yield();
+  // The splice cut the last line's "nothing" short.
+  EXPECT_EQ(counter.Current().count, 99999u);
 }
 
 }  // namespace
