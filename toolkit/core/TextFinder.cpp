@@ -60,6 +60,9 @@ bool IsWordCharacter(const TextPieces& text, std::size_t pos, bool before, bool 
   return IsWordText(shiftJis ? platform::AnsiToUtf8(bytes) : bytes);
 }
 
+// How much of the text in front of a decoded step the engine is shown, for look-behinds.
+constexpr std::size_t kLookBehind = 256;
+
 // Whether the pattern names a line break, and so may match across one.
 bool NamesBreak(std::string_view pattern, bool expression) {
   if (pattern.find_first_of("\r\n") != std::string_view::npos) return true;
@@ -255,21 +258,27 @@ std::optional<FindMatch> TextFinder::RegexDecoded(const SearchText& text,
                                                   const SearchText::Block& block, std::size_t from,
                                                   std::size_t to) const {
   // Only the bytes searched are decoded, a line-bounded step at a time, each from a
-  // character's start.
+  // character's start a little before it, so that the engine sees what stands in front.
   std::string utf8;
   std::vector<std::size_t> map;
   while (from < to) {
     const std::size_t stop = std::min(to, from + kCountStep);
     const std::size_t end = SubjectEnd(block.bytes, stop - block.base, breaksAllowed_);
-    const std::size_t offset = from - block.base;
+    std::size_t context = std::max(block.base, from > kLookBehind ? from - kLookBehind : 0);
+    while (context < from && IsTrailByte(text.Pieces(), context)) ++context;
+    const std::size_t offset = context - block.base;
     DecodeWithOffsets(block.bytes.substr(offset, end - offset), utf8, map);
-    const auto stopUnit = static_cast<std::size_t>(
-        std::lower_bound(map.begin(), map.end(), stop - from) - map.begin());
+    const auto unitAt = [&](std::size_t pos) {
+      return static_cast<std::size_t>(std::lower_bound(map.begin(), map.end(), pos - context) -
+                                      map.begin());
+    };
+    const std::size_t stopUnit = unitAt(stop);
     const bool endsText = block.base + end == text.Size();
-    const auto m = RegexInBytes(utf8, 0, 0, stopUnit, AtLineStart(text.Pieces(), from), endsText);
-    if (m) return FindMatch{from + map[m->from], from + map[m->to]};
+    const auto m = RegexInBytes(utf8, 0, unitAt(from), stopUnit,
+                                AtLineStart(text.Pieces(), context), endsText);
+    if (m) return FindMatch{context + map[m->from], context + map[m->to]};
     if (stopUnit >= map.size()) return std::nullopt;
-    from += map[stopUnit];
+    from = context + map[stopUnit];
   }
   return std::nullopt;
 }
@@ -281,8 +290,16 @@ std::optional<FindMatch> TextFinder::FirstInBlock(const SearchText& text,
   // The engine starts on a character.
   const TextPieces& pieces = text.Pieces();
   if (shiftJis_) {
-    if (IsTrailByte(pieces, from)) ++from;
-    return from < to ? RegexDecoded(text, block, from, to) : std::nullopt;
+    // The decoder may take a lead byte whose pair is no character alone, and the byte after
+    // it as a character of its own; that byte is still no character's start.
+    while (from < to) {
+      if (IsTrailByte(pieces, from)) ++from;
+      if (from >= to) break;
+      const auto m = RegexDecoded(text, block, from, to);
+      if (!m || !IsTrailByte(pieces, m->from)) return m;
+      from = m->from + 1;
+    }
+    return std::nullopt;
   }
   for (int i = 0;
        i < 3 && from < to && (static_cast<unsigned char>(pieces.At(from)) & 0xC0) == 0x80; ++i) {
