@@ -149,6 +149,19 @@ TEST(TextFinder, MatchingRules) {
        "a.b",
        kRegex,
        {{0, 4}}},
+      {"a pair the decoder refuses still starts at its lead",
+       kSjis,
+       "\x82\x41"
+       "a1\r\nab9",
+       "a.\\d",
+       kRegex,
+       {{6, 9}}},
+      {"a decoded step sees what stands in front of it",
+       kSjis,
+       "\x03\nao\nao",
+       "\\nao",
+       kRegexWords,
+       {{1, 4}}},
       {"empty matches never count", kUtf8, "xx", "y*", kRegex, {}},
       {"pattern longer than the log", kUtf8, "ab", "abc", kPlain, {}},
       {"invalid bytes in the log are skipped",
@@ -179,6 +192,7 @@ TEST(TextFinder, BadPatternsAreToldNotSearched) {
       {kUtf8, "\xC3", kRegex, TextFinder::Fault::NotText},
       {kSjis, "\x83", kPlain, TextFinder::Fault::NotText},
       {kUtf8, "a(b", kRegex, TextFinder::Fault::BadExpression},
+      {kUtf8, "a\\C", kRegex, TextFinder::Fault::BadExpression},
       {kUtf8, "[z-a]", kRegexWords, TextFinder::Fault::BadExpression},
   };
   for (const Bad& c : cases) {
