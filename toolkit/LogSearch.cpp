@@ -42,6 +42,7 @@ LogSearch::LogSearch(TLogView* view, FindBar* bar) : QObject(view), view_(view),
   view_->SetBeforeStoreChange([self = QPointer<LogSearch>(this)] {
     if (self == nullptr) return;
     self->counter_.Stop();
+    self->shown_.reset();
     self->restart_.start();
   });
   connect(view_, &TLogView::TextChanged, this,
@@ -101,8 +102,7 @@ void LogSearch::Rebuild() {
     const std::shared_ptr<const TextFinder> finder = finder_;
     view_->SetMatchSource([this, finder](std::size_t from, std::size_t to) {
       TLogView::MatchRanges ranges;
-      const SearchText text(view_->StoredPieces());
-      for (const FindMatch& m : finder->All(text, from, to, kMostHighlights)) {
+      for (const FindMatch& m : finder->All(Shown(), from, to, kMostHighlights)) {
         ranges.emplace_back(m.from, m.to);
       }
       return ranges;
@@ -156,7 +156,7 @@ void LogSearch::Find(bool forward) {
     ShowResult();
     return;
   }
-  const SearchText text(view_->StoredPieces());
+  const SearchText& text = Shown();
   const std::size_t size = text.Size();
   const auto selFrom = static_cast<std::size_t>(view_->SelStart());
   const auto selTo = static_cast<std::size_t>(view_->SelEnd());
@@ -189,9 +189,14 @@ std::optional<std::size_t> LogSearch::IndexOf(const FindMatch& match) const {
   const MatchCounter::Progress progress = counter_.Current();
   if (!progress.done && progress.reached <= match.from) return std::nullopt;
   const auto [at, count] = counter_.StepBefore(match.from);
-  const SearchText text(view_->StoredPieces());
-  const auto before = finder_->Count(text, at, match.from, count, nullptr, nullptr);
+  const auto before = finder_->Count(Shown(), at, match.from, count, nullptr, nullptr);
   return before.count + 1;
+}
+
+const SearchText& LogSearch::Shown() const {
+  // Each painted line asks for its matches; the seam between the store's pieces is copied once.
+  if (!shown_) shown_ = std::make_unique<const SearchText>(view_->StoredPieces());
+  return *shown_;
 }
 
 QString LogSearch::Grouped(std::size_t number) {

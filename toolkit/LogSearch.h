@@ -45,6 +45,8 @@ class LogSearch : public QObject {
   void OnTextChanged(std::size_t from);
   std::string InitialPattern() const;
   std::optional<std::size_t> IndexOf(const FindMatch& match) const;
+  // The view's bytes prepared for searching, kept until they change.
+  const SearchText& Shown() const;
 
   TLogView* view_;
   FindBar* bar_;
@@ -52,6 +54,7 @@ class LogSearch : public QObject {
   // The text to find could not be put in the code page.
   bool notText_ = false;
   MatchCounter counter_;
+  mutable std::unique_ptr<const SearchText> shown_;
   QTimer poll_;
   QTimer restart_;
   std::optional<FindMatch> current_;

@@ -295,3 +295,30 @@ TEST_F(ViewerTest, ASearchGoesOnAcrossAReload) {
 }
 
 }  // namespace
+
+namespace {
+
+// Typing in the log view moves the store's gap into the text: the count is made again from the
+// typed line, and matches are found on both sides of the gap and across it.
+TEST_F(ViewerTest, TypingWhileTheBarIsOpenCountsAgainAndFindsAcrossTheGap) {
+  T_Vemtra& window = Window();
+  window.OpenLogFile(WriteLog("t.log", "alpha beta\r\nbeta alpha\r\n"));
+  window.bbtnStopLogingClick();
+  window.mitmFind->trigger();
+  Field(window)->setText(QStringLiteral("alpha"));
+  ASSERT_TRUE(ResultBecomes(window, "2 matches"));
+  window.memLog->SetSel(8, 8);
+  window.memLog->InsertText("alp");  // "alpha bealpta": the gap now stands behind "alp"
+  window.memLog->InsertText("ha");   // "alpha bealphata"
+  ASSERT_TRUE(ResultBecomes(window, "3 matches"));
+  window.memLog->SetSel(1, 1);
+  window.mitmFindNext->trigger();
+  EXPECT_EQ(window.memLog->SelStart(), 8);
+  EXPECT_EQ(window.memLog->SelectedText(), "alpha");
+  EXPECT_EQ(Result(window), QStringLiteral("2 of 3"));
+  window.mitmFindNext->trigger();
+  EXPECT_EQ(window.memLog->SelStart(), 22);
+  EXPECT_EQ(Result(window), QStringLiteral("3 of 3"));
+}
+
+}  // namespace
