@@ -74,6 +74,10 @@ std::string HelpText() {
          "  --version  show the version and exit\n"
          "  --         take the next argument as FILE even if it begins with '-'\n"
          "\n"
+         "Find in the log with Edit, Find... (Ctrl+F): Enter or F3 finds the next match,\n"
+         "Shift+Enter or Shift+F3 the previous one, Escape closes the find bar. Match case,\n"
+         "whole words and regular expressions are check boxes of the bar.\n"
+         "\n"
          "Preferences: Vemtra.ini in the current working directory. Recent files: the\n"
          "executable's name with .ini, beside it, or under $XDG_STATE_HOME/vemtra\n"
          "(~/.local/state/vemtra) when its folder is not writable. See vemtra(1).\n";

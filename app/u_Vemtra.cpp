@@ -21,10 +21,12 @@
 #include "toolkit/Application.h"
 #include "toolkit/Centring.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/FindBar.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/FormControls.h"
 #include "toolkit/FormKeys.h"
 #include "toolkit/GuardedConnect.h"
+#include "toolkit/LogSearch.h"
 #include "toolkit/LogView.h"
 #include "toolkit/Memo.h"
 #include "toolkit/RadioGroup.h"
@@ -90,6 +92,13 @@ void T_Vemtra::BuildMenu() {
 
   Menu_Edit = MainMenu1->addMenu(Utf8("Edit"));
   mitmPreference = Menu_Edit->addAction(Utf8("Preference..."));
+  N4 = Menu_Edit->addSeparator();
+  mitmFind = Menu_Edit->addAction(Utf8("Find..."));
+  mitmFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  mitmFindNext = Menu_Edit->addAction(Utf8("Find Next"));
+  mitmFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+  mitmFindPrevious = Menu_Edit->addAction(Utf8("Find Previous"));
+  mitmFindPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
   Menu_View = MainMenu1->addMenu(Utf8("View"));
   mitmFont = Menu_View->addAction(Utf8("Font..."));
   Menu_Other = MainMenu1->addMenu(Utf8("Help"));
@@ -124,11 +133,20 @@ void T_Vemtra::BuildControls() {
   column->addWidget(Splitter1, 1);
 
   const QFont fixedFont = toolkit::MakeFont(toolkit::kFixedGothic, 12);
-  memLog = new toolkit::TLogView(Splitter1);
+  // The find bar opens under the log view and moves with it.
+  auto* logColumn = new QWidget(Splitter1);
+  auto* logLayout = new QVBoxLayout(logColumn);
+  logLayout->setContentsMargins(0, 0, 0, 0);
+  logLayout->setSpacing(0);
+  memLog = new toolkit::TLogView(logColumn);
   memLog->setObjectName(QStringLiteral("memLog"));
   memLog->setAccessibleName(Utf8("Log"));
   memLog->setFont(fixedFont);
   toolkit::UseButtonFaceBackground(memLog);
+  barFind = new toolkit::FindBar(logColumn);
+  logLayout->addWidget(memLog, 1);
+  logLayout->addWidget(barFind);
+  search_ = new toolkit::LogSearch(memLog, barFind);
 
   auto* lower = new QWidget(Splitter1);
   auto* lowerColumn = new QVBoxLayout(lower);
@@ -150,7 +168,7 @@ void T_Vemtra::BuildControls() {
   toolkit::UseButtonFaceBackground(memNewLn);
   lowerColumn->addWidget(memNewLn, 1);
 
-  Splitter1->addWidget(memLog);
+  Splitter1->addWidget(logColumn);
   Splitter1->addWidget(lower);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
@@ -205,6 +223,9 @@ void T_Vemtra::ConnectHandlers() {
   bind(bbtnCloseThisApp, &QPushButton::clicked, &T_Vemtra::bbtnCloseThisAppClick);
   bind(mitmClose, &QAction::triggered, &T_Vemtra::mitmCloseClick);
   bind(mitmPreference, &QAction::triggered, &T_Vemtra::mitmPreferenceClick);
+  bind(mitmFind, &QAction::triggered, &T_Vemtra::mitmFindClick);
+  bind(mitmFindNext, &QAction::triggered, &T_Vemtra::mitmFindNextClick);
+  bind(mitmFindPrevious, &QAction::triggered, &T_Vemtra::mitmFindPreviousClick);
   bind(mitmFont, &QAction::triggered, &T_Vemtra::mitmFontClick);
   bind(ckbWordwrap, &QCheckBox::clicked, &T_Vemtra::ckbWordwrapClick);
   bind(mitmVersion, &QAction::triggered, &T_Vemtra::mitmVersionClick);
@@ -305,6 +326,12 @@ void T_Vemtra::mitmPreferenceClick() {
   FCursorPos = dialog->rdgCursorPos->ItemIndex();
   FRefreshMs = TimesThousand(dialog->speRefreshRate->Value());
 }
+
+void T_Vemtra::mitmFindClick() { search_->Open(); }
+
+void T_Vemtra::mitmFindNextClick() { search_->Next(); }
+
+void T_Vemtra::mitmFindPreviousClick() { search_->Previous(); }
 
 void T_Vemtra::mitmFontClick() {
   if (!dlgSelectFont->Execute(this)) return;

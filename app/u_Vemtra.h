@@ -17,6 +17,8 @@ class QSplitter;
 class TCAboutForm;
 
 namespace toolkit {
+class FindBar;
+class LogSearch;
 class TFontDialog;
 class TLogView;
 class TMemo;
@@ -52,6 +54,10 @@ class T_Vemtra : public QMainWindow {
   QAction* N3;
   QMenu* Menu_Edit;
   QAction* mitmPreference;
+  QAction* N4;
+  QAction* mitmFind;
+  QAction* mitmFindNext;
+  QAction* mitmFindPrevious;
   QMenu* Menu_View;
   QAction* mitmFont;
   QMenu* Menu_Other;
@@ -67,6 +73,7 @@ class T_Vemtra : public QMainWindow {
   QPushButton* bbtnCloseThisApp;
   QSplitter* Splitter1;
   toolkit::TLogView* memLog;
+  toolkit::FindBar* barFind;
   QFrame* Panel2;
   QCheckBox* ckbWordwrap;
   toolkit::TMemo* memNewLn;
@@ -99,6 +106,9 @@ class T_Vemtra : public QMainWindow {
   void bbtnCloseThisAppClick();
   void mitmCloseClick();
   void mitmPreferenceClick();
+  void mitmFindClick();
+  void mitmFindNextClick();
+  void mitmFindPreviousClick();
   void mitmFontClick();
   void ckbWordwrapClick();
   void mitmVersionClick();
@@ -134,4 +144,5 @@ class T_Vemtra : public QMainWindow {
 
   bool shown_ = false;
   toolkit::FormKeys* keys_ = nullptr;
+  toolkit::LogSearch* search_ = nullptr;
 };

@@ -1,7 +1,8 @@
 // The log view's performance against its targets, in one run: the first open and the whole
 // reload against the floor of reading, the line-break pass and the line index; the 1 KB append
 // against the exact change check; the peer viewer's launch to idle on the same log; Shift-JIS
-// against UTF-8; peak memory and following in child processes; frames of scrolling and typing.
+// against UTF-8; peak memory and following in child processes; frames of scrolling and typing;
+// finding against memmem over the same bytes.
 // A summary table ends the run, and the exit code is not 0 when a figure is missing or a
 // benchmark reported an error.
 //
@@ -29,6 +30,7 @@
 
 #include "bench/BenchLogs.h"
 #include "bench/BenchWindow.h"
+#include "bench/FindBenchmark.h"
 #include "bench/FollowChild.h"
 #include "bench/PeerViewer.h"
 #include "bench/Plan.h"
@@ -389,6 +391,7 @@ void RegisterAll() {
   Register("Rotated", plan.rotated, rotations, [](benchmark::State& s) { Rotated(s, false); });
   Register("ScreenReader/Rotated", plan.rotated, rotations,
            [](benchmark::State& s) { Rotated(s, true); });
+  bench::RegisterFindBenchmarks(plan);
   benchmark::RegisterBenchmark("IdleTick", IdleTick)
       ->Arg(0)
       ->Iterations(plan.smoke ? 3 : 30)
@@ -506,6 +509,7 @@ int main(int argc, char** argv) {
     std::printf("peer viewer skipped: %s\n", other.peerProblem.c_str());
   bench::Summary summary;
   bench::AddTargets(summary, plan, other);
+  bench::AddFindTargets(summary, plan);
   summary.Print();
   if (reporter.errors > 0) std::printf("\n%d benchmark(s) reported an error\n", reporter.errors);
   if (summary.AnyMissing()) std::printf("\nsome figures are missing\n");

@@ -12,7 +12,7 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 out=${FUZZ_OUT:-$build}
 
-all_targets="integer_text line_breaks text_store comma_text minimize_name blank_text code_page version_info
+all_targets="integer_text line_breaks text_store text_finder comma_text minimize_name blank_text code_page version_info
              ini_text ini_file"
 read -r -a targets <<< "$(echo ${FUZZ_TARGETS:-$all_targets})"
 

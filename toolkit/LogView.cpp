@@ -80,8 +80,12 @@ TLogView::TLogView(QWidget* parent)
   LogViewAccessible::Install();
 }
 
-// The clipboard outlives the view: what it was given stays readable.
-TLogView::~TLogView() { KeepOutgoingText(); }
+// The clipboard outlives the view: what it was given stays readable. Readers of the bytes on
+// other threads stop before they go.
+TLogView::~TLogView() {
+  BeforeStoreChange();
+  KeepOutgoingText();
+}
 
 std::string TLogView::Text() const { return store_.Copy(0, store_.Size()); }
 
@@ -103,6 +107,7 @@ void TLogView::ReplaceText(platform::MappedBytes text) {
 }
 
 void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
+  BeforeStoreChange();
   const bool canKeep = endRewriteEnabled_ && receivedValid_ && receivedSize_ > 0;
   FollowStep step = ReadFollowedFile(path, store_.Contiguous(), canKeep ? receivedSize_ : 0,
                                      stripBlanks, TakeSpareBuffer());
@@ -110,6 +115,7 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
 }
 
 void TLogView::ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare) {
+  BeforeStoreChange();
   KeepOutgoingText();
   const std::size_t oldSize = store_.Size();
   std::string removedHead;
@@ -155,6 +161,7 @@ platform::MappedBytes TLogView::TakeSpareBuffer() {
 void TLogView::Clear() { SetText({}); }
 
 void TLogView::ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser) {
+  BeforeStoreChange();
   KeepOutgoingText();
   std::string removed = store_.Copy(from, to);
   WithinMemory([&] { store_.Replace(from, to, bytes); });

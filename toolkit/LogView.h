@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,6 +154,20 @@ class TLogView : public QAbstractScrollArea {
   std::int64_t ScrollX() const;
   void SetScrollX(std::int64_t x);
 
+  // The bytes as they lie in the store, valid until the next change: for a reader that must not
+  // copy them.
+  TextPieces StoredPieces() const { return store_.Pieces(); }
+  // Called before anything changes or moves the stored bytes (a load, a replacement, an edit),
+  // for a reader on another thread to stop in time.
+  void SetBeforeStoreChange(std::function<void()> hook) { beforeStoreChange_ = std::move(hook); }
+  // Ranges painted as found matches: asked for the matches starting in [from, to) of the lines
+  // in sight.
+  using MatchRanges = std::vector<std::pair<std::size_t, std::size_t>>;
+  void SetMatchSource(std::function<MatchRanges(std::size_t from, std::size_t to)> source) {
+    matchSource_ = std::move(source);
+    viewport()->update();
+  }
+
   // The lines as laid out, for tests to look into.
   const LineLayouts& Layouts() const { return *layouts_; }
 
@@ -198,6 +213,9 @@ class TLogView : public QAbstractScrollArea {
   };
 
   // Text changes.
+  void BeforeStoreChange() const {
+    if (beforeStoreChange_) beforeStoreChange_();
+  }
   void ReplaceWhole(platform::MappedBytes text);
   bool TryKeepReceived(platform::MappedBytes& text);
   // The text is shown[0, kept) followed by `text`; `compare` looks for the text received last
@@ -266,6 +284,8 @@ class TLogView : public QAbstractScrollArea {
   std::string RemovedHead(std::size_t from, std::size_t to) const;
 
   TextStore store_;
+  std::function<void()> beforeStoreChange_;
+  std::function<MatchRanges(std::size_t, std::size_t)> matchSource_;
   std::unique_ptr<LineLayouts> layouts_;
   // The horizontal extent the scroll bar was set for, and the pixels of one of its steps.
   std::int64_t horizontalRange_ = 0;

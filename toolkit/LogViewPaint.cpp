@@ -195,11 +195,21 @@ void TLogView::paintEvent(QPaintEvent* event) {
   selected.setForeground(
       colours.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
 
+  // Found matches: the search's own highlight colours, under the selection.
+  QTextCharFormat found;
+  found.setBackground(QColor(255, 225, 90));
+  found.setForeground(QColor(Qt::black));
+
   for (int row = firstRow; row <= lastRow; ++row) {
     const LineNumber line = first + row;
     if (line >= store_.LineCount()) break;
     const int y = kMargin + row * lineHeight;
     const auto [from, to] = layouts_->PiecesBetween(line, scrollX, scrollX + width);
+    MatchRanges matches;
+    if (matchSource_ && from < to) {
+      matches =
+          matchSource_(layouts_->PieceAt(line, from)->from, layouts_->PieceAt(line, to - 1)->to);
+    }
     for (int index = from; index < to; ++index) {
       const LineLayouts::PiecePtr kept = layouts_->PieceAt(line, index);
       const LineLayouts::Piece* piece = kept.get();
@@ -211,6 +221,12 @@ void TLogView::paintEvent(QPaintEvent* event) {
         piece = withPreedit.get();
       }
       QList<QTextLayout::FormatRange> selections;
+      for (const auto& [matchFrom, matchTo] : matches) {
+        if (matchFrom >= piece->to || matchTo <= piece->from) continue;
+        const int a = piece->UnitOf(std::max(matchFrom, piece->from));
+        const int b = piece->UnitOf(std::min(matchTo, piece->to));
+        selections.append({a, b - a, found});
+      }
       if (selFrom < selTo && selFrom < piece->to && selTo > piece->from) {
         const int a = piece->UnitOf(std::max(selFrom, piece->from));
         const int b = piece->UnitOf(std::min(selTo, piece->to));

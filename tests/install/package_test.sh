@@ -37,7 +37,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Version)" == 1.0.0.0 ]] || fail "Version: $(field Version)"
 [[ "$(field Architecture)" == "$(dpkg --print-architecture)" ]] || fail "Architecture"
 depends=$(field Depends)
-for needed in 'libqt6widgets6 (>=' 'libqt6gui6 (>=' 'libqt6core6 (>=' 'libc6 (>=' \
+for needed in 'libqt6widgets6 (>=' 'libqt6gui6 (>=' 'libqt6core6 (>=' 'libc6 (>=' 'libpcre2-8-0 (>=' \
   qt6-qpa-plugins fonts-ipafont-gothic; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done

@@ -9,6 +9,7 @@
 #include "platform/MappedBytes.h"
 #include "toolkit/core/LineStartIndex.h"
 #include "toolkit/core/TextPositions.h"
+#include "toolkit/core/TextPieces.h"
 
 namespace toolkit {
 
@@ -53,6 +54,13 @@ class TextStore {
     if (to <= gapStart_) return std::string_view(buffer_.data() + from, to - from);
     if (from >= gapStart_) return std::string_view(buffer_.data() + from + gapLength_, to - from);
     return {};
+  }
+  // The whole text as it lies, in front of the gap and behind it: reading without a copy and
+  // without moving the gap, valid until the next change.
+  TextPieces Pieces() const noexcept {
+    return {std::string_view(buffer_.data(), gapStart_),
+            std::string_view(buffer_.data() + gapStart_ + gapLength_,
+                             buffer_.size() - gapStart_ - gapLength_)};
   }
   // The whole text in one piece; moves the gap to the end.
   std::string_view Contiguous();
