@@ -689,7 +689,7 @@ TEST(LogViewOracle, TheRangeEndsWithTheLastLineWhole) {
 }
 
 TEST(LogViewOracle, Utf8Logs) {
-  RunAgainstTheOracle(platform::kCodePageUtf8, {1, 2, 100, 101, 112, 127}, 200);
+  RunAgainstTheOracle(platform::kCodePageUtf8, {1, 2, 78, 100, 101, 112, 127}, 200);
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
