@@ -268,11 +268,65 @@ class OracleTarget : public testing_support::DriverTarget {
       MoveALine(step);
       return;
     }
+    const bool nextToCutUtf8 = edits && NextToReplacementCharacters();
     // The clipboard is one for both: each widget's copy is taken before the other's.
     ApplyTo(*oracle_.log, step, *view_.log, elsewhere_);
     oracleClipboard_ = QApplication::clipboard()->text();
     ApplyTo(*view_.log, step, *view_.log, elsewhere_);
     viewClipboard_ = QApplication::clipboard()->text();
+    if (nextToCutUtf8) HoldToTheBytesAfterTheEdit();
+  }
+
+  // Whether the caret's or the anchor's line or a line next to them shows bytes that do not
+  // decode.
+  bool NextToReplacementCharacters() const {
+    const TLogView& view = *view_.log;
+    for (int position : {view.CaretPosition(), view.AnchorPosition()}) {
+      const int line = view.LineFromChar(position);
+      for (int near = std::max(0, line - 1); near <= line + 1 && near < view.StoredLineCount();
+           ++near) {
+        if (view.LineText(near).contains(QChar::ReplacementCharacter)) return true;
+      }
+    }
+    return false;
+  }
+
+  // The view edits bytes: cut UTF-8 sequences that an edit brings together decode anew (E3 and
+  // 83 apart are two replacement characters, E3 83 is one), where the memo keeps the characters
+  // it had. Where the texts then differ, they must agree with each run of replacement
+  // characters counted as one, and so must the caret; the memo then takes the view's text.
+  void HoldToTheBytesAfterTheEdit() {
+    const QString view = Normalized(toolkit::ToQString(view_.log->Text()));
+    const QString memo = Normalized(oracle_.log->toPlainText());
+    if (view == memo) return;
+    Check(RunsOfReplacementsAsOne(view) == RunsOfReplacementsAsOne(memo),
+          "an edit next to cut UTF-8: the text, runs of replacement characters as one");
+    const auto [viewLine, viewColumn] = LineAndColumn(*view_.log, view_.log->CaretPosition());
+    const auto [memoLine, memoColumn] =
+        LineAndColumn(*oracle_.log, oracle_.log->textCursor().position());
+    // A caret inside such a run stands at its start in the view, which never leaves the caret
+    // inside a character.
+    const auto before = [](const QString& line, int column) {
+      QString head = line.left(column);
+      if (column < line.size() && line[column] == QChar::ReplacementCharacter) {
+        while (!head.isEmpty() && head.back() == QChar::ReplacementCharacter) head.chop(1);
+      }
+      return RunsOfReplacementsAsOne(head).size();
+    };
+    Check(viewLine == memoLine &&
+              before(view_.log->LineText(viewLine), viewColumn) ==
+                  before(oracle_.log->document()->findBlockByNumber(memoLine).text(), memoColumn),
+          "an edit next to cut UTF-8: the caret, runs of replacement characters as one");
+    Follow();
+  }
+
+  static QString RunsOfReplacementsAsOne(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+      if (c == QChar::ReplacementCharacter && !out.isEmpty() && out.back() == c) continue;
+      out += c;
+    }
+    return out;
   }
 
   bool Compare(const std::string& note, const std::string* expected, bool withMarker) override {
@@ -689,7 +743,7 @@ TEST(LogViewOracle, TheRangeEndsWithTheLastLineWhole) {
 }
 
 TEST(LogViewOracle, Utf8Logs) {
-  RunAgainstTheOracle(platform::kCodePageUtf8, {1, 2, 78, 100, 101, 112, 127}, 200);
+  RunAgainstTheOracle(platform::kCodePageUtf8, {1, 2, 78, 90, 100, 101, 112, 127}, 200);
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
