@@ -17,7 +17,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -484,14 +483,9 @@ class OracleTarget : public testing_support::DriverTarget {
     TLogView& view = *view_.log;
     if (view.horizontalScrollBar()->value() != 0) return true;
     const QImage image = view.viewport()->grab().toImage();
-    std::map<QRgb, int> colours;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) ++colours[image.pixel(x, y)];
-    }
+    // The viewport's own colour: a selection may cover most of what is in sight.
     const QRgb background =
-        std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
-          return a.second < b.second;
-        })->first;
+        view.viewport()->palette().color(view.viewport()->backgroundRole()).rgb();
     const auto inkBetween = [&](int top, int bottom) {
       for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -743,7 +737,7 @@ TEST(LogViewOracle, TheRangeEndsWithTheLastLineWhole) {
 }
 
 TEST(LogViewOracle, Utf8Logs) {
-  RunAgainstTheOracle(platform::kCodePageUtf8, {1, 2, 78, 90, 100, 101, 112, 127}, 200);
+  RunAgainstTheOracle(platform::kCodePageUtf8, {1, 2, 78, 90, 100, 101, 112, 127, 129, 207}, 200);
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
