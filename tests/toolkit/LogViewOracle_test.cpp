@@ -215,25 +215,26 @@ class OracleTarget : public testing_support::DriverTarget {
   }
 
   void Apply(const UserStep& step) override {
-    if (memoAstray_) {
-      // Lines apart: the step goes to both as it is, and the view is held to the rules alone.
-      ApplyTo(*oracle_.log, step, *view_.log, elsewhere_);
-      ApplyTo(*view_.log, step, *view_.log, elsewhere_);
-      return;
-    }
     const bool upOrDown = step.kind == UserStep::kKey && !(step.modifiers & Qt::ControlModifier) &&
                           (step.key == Qt::Key_Up || step.key == Qt::Key_Down);
-    if (!upOrDown) followed_ = false;
+    if (!upOrDown && !memoAstray_) followed_ = false;
     if (step.kind == UserStep::kKey && step.key == Qt::Key_Z) {
       UndoTheEdit(step);
       return;
     }
+    // Kept also while the lines are apart: an undo after them takes back an edit made then.
     textBeforeStep_ = view_.log->Text();
     // Characters typed one after another are one undo step in the view.
     const bool typing = step.kind == UserStep::kKey && !step.text.isEmpty() &&
                         !(step.modifiers & Qt::ControlModifier);
     if (!typing || !typing_) textBeforeTyping_ = textBeforeStep_;
     typing_ = typing;
+    if (memoAstray_) {
+      // Lines apart: the step goes to both as it is, and the view is held to the rules alone.
+      ApplyTo(*oracle_.log, step, *view_.log, elsewhere_);
+      ApplyTo(*view_.log, step, *view_.log, elsewhere_);
+      return;
+    }
     const bool edits = step.kind == UserStep::kInputMethod ||
                        (step.kind == UserStep::kKey && step.key != Qt::Key_C &&
                         (!step.text.isEmpty() || step.modifiers == Qt::ControlModifier ||
@@ -742,7 +743,8 @@ TEST(LogViewOracle, Utf8Logs) {
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
-  RunAgainstTheOracle(platform::kCodePageShiftJis, {11, 12, 219, 23175}, 200);
+  RunAgainstTheOracle(platform::kCodePageShiftJis, {11, 12, 61, 112, 132, 133, 219, 237, 23175},
+                      200);
 }
 
 }  // namespace
