@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -43,12 +44,17 @@ struct ViewState {
   int caretLine = 0;
 
   auto Fields() const {
-    return std::tie(text, selStart, selEnd, firstVisibleLine, horizontal, vertical, verticalMaximum,
-                    focus, lastLine, lineStatus, fileStatus, lineCount, caretLine);
+    return std::tie(text, selStart, selEnd, firstVisibleLine, vertical, verticalMaximum, focus,
+                    lastLine, lineStatus, fileStatus, lineCount, caretLine);
   }
   // The horizontal range reaches the widest line measured so far, and a whole replacement
-  // forgets the lines measured before it: the two ways may differ there and nowhere else.
-  bool operator==(const ViewState& other) const { return Fields() == other.Fields(); }
+  // forgets the lines measured before it: the two ways may differ there, and so may the
+  // horizontal scroll position beyond the smaller of the two ranges, and nowhere else.
+  bool operator==(const ViewState& other) const {
+    const int range = std::min(horizontalMaximum, other.horizontalMaximum);
+    return Fields() == other.Fields() &&
+           std::min(horizontal, range) == std::min(other.horizontal, range);
+  }
 };
 
 std::string FocusName(T_Vemtra& window) {
@@ -170,6 +176,8 @@ class ReloadEquivalenceTest : public ViewerTest {
 
 TEST_F(ReloadEquivalenceTest, Utf8Logs) { Run(platform::kCodePageUtf8, {1, 2, 100}, 150); }
 
-TEST_F(ReloadEquivalenceTest, ShiftJisLogs) { Run(platform::kCodePageShiftJis, {11, 12}, 150); }
+TEST_F(ReloadEquivalenceTest, ShiftJisLogs) {
+  Run(platform::kCodePageShiftJis, {11, 12, 176}, 150);
+}
 
 }  // namespace
