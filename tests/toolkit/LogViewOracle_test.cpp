@@ -738,8 +738,8 @@ TEST(LogViewOracle, TheRangeEndsWithTheLastLineWhole) {
 }
 
 TEST(LogViewOracle, Utf8Logs) {
-  RunAgainstTheOracle(platform::kCodePageUtf8, {1, 2, 78, 90, 100, 101, 112, 127, 129, 207, 236},
-                      200);
+  RunAgainstTheOracle(platform::kCodePageUtf8,
+                      {1, 2, 78, 90, 100, 101, 112, 127, 129, 161, 207, 236}, 200);
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
