@@ -154,7 +154,7 @@ class ReloadEquivalenceTest : public ViewerTest {
  protected:
   void Run(unsigned codePage, const std::vector<unsigned>& fixed, int steps) {
     testing_support::ScopedCodePage page(codePage);
-    for (unsigned seed : testing_support::SeedsToRun(fixed, 1)) {
+    for (unsigned seed : testing_support::SeedsToRun(fixed, 3)) {
       SCOPED_TRACE("seed " + std::to_string(seed));
       TwoWindows windows;
       testing_support::DriverCoverage coverage;

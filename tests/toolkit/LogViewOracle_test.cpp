@@ -633,7 +633,7 @@ class OracleTarget : public testing_support::DriverTarget {
 void RunAgainstTheOracle(unsigned codePage, const std::vector<unsigned>& fixed, int steps) {
   testing_support::ScopedCodePage page(codePage);
   testing_support::TempDir dir;
-  for (unsigned seed : testing_support::SeedsToRun(fixed, 1)) {
+  for (unsigned seed : testing_support::SeedsToRun(fixed, 3)) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     OracleTarget target;
     DriverCoverage coverage;
