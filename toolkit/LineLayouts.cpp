@@ -174,6 +174,11 @@ std::unique_ptr<LineLayouts::Piece> LineLayouts::Build(LineNumber line, int firs
   platform::AnsiToUtf16WithOffsets(bytes, units, piece->offsets);
   piece->text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
   ReplaceLayoutBreaks(piece->text);
+  if (pieced) {
+    for (QChar& c : piece->text) {
+      if (ShownReplacedInPieces(c.unicode())) c = QChar::ReplacementCharacter;
+    }
+  }
 
   piece->layout = std::make_unique<QTextLayout>(piece->text, pieced ? pieceFont_ : font_);
   QTextOption option;

@@ -30,7 +30,8 @@ bool JoinsPrevious(char32_t c, char32_t previous) {
 
 // What a layout shows for the characters it would take as breaks (see LineLayouts).
 char32_t AsLaidOut(char32_t c) {
-  return c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 ? 0xFFFD : c;
+  const bool breaks = c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+  return breaks || ShownReplacedInPieces(c) ? 0xFFFD : c;
 }
 
 class Pass {
@@ -56,7 +57,8 @@ class Pass {
     for (; i < bytes.size(); ++i, ++offset) {
       const auto byte = static_cast<unsigned char>(bytes[i]);
       if (byte >= 0x80) break;
-      if (offset - pieceStart_ >= pieceBytes_ || byte == u'\t' || previous_ == kZeroWidthJoiner) {
+      if (offset - pieceStart_ >= pieceBytes_ || byte < 0x20 || byte == 0x7F ||
+          previous_ == kZeroWidthJoiner) {
         Character(offset, byte);
         continue;
       }

@@ -21,6 +21,13 @@ struct PieceGeometry {
   int Count() const { return static_cast<int>(starts.size()); }
 };
 
+// Whether a long line's pieces show a character as a replacement character. Their layouts
+// give a character without a glyph, as control characters are, no room at all; a whole line
+// gives it the room of a missing glyph.
+inline bool ShownReplacedInPieces(char32_t c) {
+  return (c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F);
+}
+
 // One pass over the bytes [from, to) of a line, decoded forward from its start, so that every
 // piece starts on a character; never on a mark or another character that joins the one before,
 // unless such characters run on for several pieces. `known` holds the first pieces of the line

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -44,12 +45,17 @@ struct ViewState {
   std::int64_t caretLine = 0;
 
   auto Fields() const {
-    return std::tie(text, selStart, selEnd, firstVisibleLine, horizontal, vertical, verticalMaximum,
-                    focus, lastLine, lineStatus, fileStatus, lineCount, caretLine);
+    return std::tie(text, selStart, selEnd, firstVisibleLine, vertical, verticalMaximum, focus,
+                    lastLine, lineStatus, fileStatus, lineCount, caretLine);
   }
   // The horizontal range reaches the widest line measured so far, and a whole replacement
-  // forgets the lines measured before it: the two ways may differ there and nowhere else.
-  bool operator==(const ViewState& other) const { return Fields() == other.Fields(); }
+  // forgets the lines measured before it: the two ways may differ there, and so may the
+  // horizontal scroll position beyond the smaller of the two ranges, and nowhere else.
+  bool operator==(const ViewState& other) const {
+    const int range = std::min(horizontalMaximum, other.horizontalMaximum);
+    return Fields() == other.Fields() &&
+           std::min(horizontal, range) == std::min(other.horizontal, range);
+  }
 };
 
 std::string FocusName(T_Vemtra& window) {
@@ -149,7 +155,7 @@ class ReloadEquivalenceTest : public ViewerTest {
  protected:
   void Run(unsigned codePage, const std::vector<unsigned>& fixed, int steps) {
     testing_support::ScopedCodePage page(codePage);
-    for (unsigned seed : testing_support::SeedsToRun(fixed, 1)) {
+    for (unsigned seed : testing_support::SeedsToRun(fixed, 3)) {
       SCOPED_TRACE("seed " + std::to_string(seed));
       TwoWindows windows;
       testing_support::DriverCoverage coverage;
@@ -171,6 +177,8 @@ class ReloadEquivalenceTest : public ViewerTest {
 
 TEST_F(ReloadEquivalenceTest, Utf8Logs) { Run(platform::kCodePageUtf8, {1, 2, 100}, 150); }
 
-TEST_F(ReloadEquivalenceTest, ShiftJisLogs) { Run(platform::kCodePageShiftJis, {11, 12}, 150); }
+TEST_F(ReloadEquivalenceTest, ShiftJisLogs) {
+  Run(platform::kCodePageShiftJis, {11, 12, 176}, 150);
+}
 
 }  // namespace

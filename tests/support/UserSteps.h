@@ -93,12 +93,11 @@ void ApplyTo(View& w, const UserStep& step, const toolkit::TLogView& places, QWi
       break;
     case UserStep::kClick:
     case UserStep::kDrag: {
-      const QPoint from = PointOf(w, atRow(step.line, step.column));
-      if (step.kind == UserStep::kDrag) {
-        // A press inside a selection would start dragging the text: the drag starts clear.
-        const int start = atRow(step.line, step.column);
-        w.SetSel(start, start);
-      }
+      const int start = atRow(step.line, step.column);
+      // A press inside a selection would start dragging the text: the drag starts clear.
+      // Placing the caret may scroll sideways, so the point is taken after it.
+      if (step.kind == UserStep::kDrag) w.SetSel(start, start);
+      const QPoint from = PointOf(w, start);
       SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, step.modifiers);
       QPoint to = from;
       if (step.kind == UserStep::kDrag) {

@@ -173,6 +173,33 @@ TEST(LogViewLongLines, PiecesJoinUpAtEveryBorder) {
   }
 }
 
+// Control characters take room in a long line as in a short one: each character stands to the
+// right of the one before it, a click on a character puts the caret in front of it, and across
+// piece borders the steps go on as inside a piece.
+TEST(LogViewLongLines, ControlCharactersTakeRoomInPieces) {
+  ShownView shown;
+  TLogView& view = shown.view;
+  const std::string head =
+      "ab\x01\x1F"
+      "cd\x7F"
+      "e";
+  for (const int repeats : {0, 400}) {
+    SCOPED_TRACE(repeats);
+    const std::string text = head + Repeat("w\x01", repeats);
+    view.SetText(text);
+    view.SetSel(0, 0);
+    const auto x = [&](std::size_t position) { return view.RectAt(position).left(); };
+    for (std::size_t i = 0; i < head.size(); ++i) {
+      ASSERT_LT(x(i), x(i + 1)) << i;
+      Click(view, QPoint(x(i) + (x(i + 1) - x(i)) / 4, view.RectAt(i).center().y()));
+      EXPECT_EQ(view.CaretPosition(), static_cast<int>(i));
+    }
+    for (std::size_t i = head.size() + 2; i < text.size(); ++i) {
+      EXPECT_NEAR(x(i + 1) - x(i), x(i - 1) - x(i - 2), 1) << i;
+    }
+  }
+}
+
 // Typing at a place one byte inside a double-byte character puts the new one in front of it.
 TEST(LogViewLongLines, TypingInsideAShiftJisCharacterKeepsItWhole) {
   testing_support::ScopedCodePage page(platform::kCodePageShiftJis);

@@ -17,7 +17,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -216,25 +215,26 @@ class OracleTarget : public testing_support::DriverTarget {
   }
 
   void Apply(const UserStep& step) override {
-    if (memoAstray_) {
-      // Lines apart: the step goes to both as it is, and the view is held to the rules alone.
-      ApplyTo(*oracle_.log, step, *view_.log, elsewhere_);
-      ApplyTo(*view_.log, step, *view_.log, elsewhere_);
-      return;
-    }
     const bool upOrDown = step.kind == UserStep::kKey && !(step.modifiers & Qt::ControlModifier) &&
                           (step.key == Qt::Key_Up || step.key == Qt::Key_Down);
-    if (!upOrDown) followed_ = false;
+    if (!upOrDown && !memoAstray_) followed_ = false;
     if (step.kind == UserStep::kKey && step.key == Qt::Key_Z) {
       UndoTheEdit(step);
       return;
     }
+    // Kept also while the lines are apart: an undo after them takes back an edit made then.
     textBeforeStep_ = view_.log->Text();
     // Characters typed one after another are one undo step in the view.
     const bool typing = step.kind == UserStep::kKey && !step.text.isEmpty() &&
                         !(step.modifiers & Qt::ControlModifier);
     if (!typing || !typing_) textBeforeTyping_ = textBeforeStep_;
     typing_ = typing;
+    if (memoAstray_) {
+      // Lines apart: the step goes to both as it is, and the view is held to the rules alone.
+      ApplyTo(*oracle_.log, step, *view_.log, elsewhere_);
+      ApplyTo(*view_.log, step, *view_.log, elsewhere_);
+      return;
+    }
     const bool edits = step.kind == UserStep::kInputMethod ||
                        (step.kind == UserStep::kKey && step.key != Qt::Key_C &&
                         (!step.text.isEmpty() || step.modifiers == Qt::ControlModifier ||
@@ -268,11 +268,65 @@ class OracleTarget : public testing_support::DriverTarget {
       MoveALine(step);
       return;
     }
+    const bool nextToCutUtf8 = edits && NextToReplacementCharacters();
     // The clipboard is one for both: each widget's copy is taken before the other's.
     ApplyTo(*oracle_.log, step, *view_.log, elsewhere_);
     oracleClipboard_ = QApplication::clipboard()->text();
     ApplyTo(*view_.log, step, *view_.log, elsewhere_);
     viewClipboard_ = QApplication::clipboard()->text();
+    if (nextToCutUtf8) HoldToTheBytesAfterTheEdit();
+  }
+
+  // Whether the caret's or the anchor's line or a line next to them shows bytes that do not
+  // decode.
+  bool NextToReplacementCharacters() const {
+    const TLogView& view = *view_.log;
+    for (int position : {view.CaretPosition(), view.AnchorPosition()}) {
+      const int line = view.LineFromChar(position);
+      for (int near = std::max(0, line - 1); near <= line + 1 && near < view.StoredLineCount();
+           ++near) {
+        if (view.LineText(near).contains(QChar::ReplacementCharacter)) return true;
+      }
+    }
+    return false;
+  }
+
+  // The view edits bytes: cut UTF-8 sequences that an edit brings together decode anew (E3 and
+  // 83 apart are two replacement characters, E3 83 is one), where the memo keeps the characters
+  // it had. Where the texts then differ, they must agree with each run of replacement
+  // characters counted as one, and so must the caret; the memo then takes the view's text.
+  void HoldToTheBytesAfterTheEdit() {
+    const QString view = Normalized(toolkit::ToQString(view_.log->Text()));
+    const QString memo = Normalized(oracle_.log->toPlainText());
+    if (view == memo) return;
+    Check(RunsOfReplacementsAsOne(view) == RunsOfReplacementsAsOne(memo),
+          "an edit next to cut UTF-8: the text, runs of replacement characters as one");
+    const auto [viewLine, viewColumn] = LineAndColumn(*view_.log, view_.log->CaretPosition());
+    const auto [memoLine, memoColumn] =
+        LineAndColumn(*oracle_.log, oracle_.log->textCursor().position());
+    // A caret inside such a run stands at its start in the view, which never leaves the caret
+    // inside a character.
+    const auto before = [](const QString& line, int column) {
+      QString head = line.left(column);
+      if (column < line.size() && line[column] == QChar::ReplacementCharacter) {
+        while (!head.isEmpty() && head.back() == QChar::ReplacementCharacter) head.chop(1);
+      }
+      return RunsOfReplacementsAsOne(head).size();
+    };
+    Check(viewLine == memoLine &&
+              before(view_.log->LineText(viewLine), viewColumn) ==
+                  before(oracle_.log->document()->findBlockByNumber(memoLine).text(), memoColumn),
+          "an edit next to cut UTF-8: the caret, runs of replacement characters as one");
+    Follow();
+  }
+
+  static QString RunsOfReplacementsAsOne(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+      if (c == QChar::ReplacementCharacter && !out.isEmpty() && out.back() == c) continue;
+      out += c;
+    }
+    return out;
   }
 
   bool Compare(const std::string& note, const std::string* expected, bool withMarker) override {
@@ -430,14 +484,9 @@ class OracleTarget : public testing_support::DriverTarget {
     TLogView& view = *view_.log;
     if (view.horizontalScrollBar()->value() != 0) return true;
     const QImage image = view.viewport()->grab().toImage();
-    std::map<QRgb, int> colours;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) ++colours[image.pixel(x, y)];
-    }
+    // The viewport's own colour: a selection may cover most of what is in sight.
     const QRgb background =
-        std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
-          return a.second < b.second;
-        })->first;
+        view.viewport()->palette().color(view.viewport()->backgroundRole()).rgb();
     const auto inkBetween = [&](int top, int bottom) {
       for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -584,7 +633,7 @@ class OracleTarget : public testing_support::DriverTarget {
 void RunAgainstTheOracle(unsigned codePage, const std::vector<unsigned>& fixed, int steps) {
   testing_support::ScopedCodePage page(codePage);
   testing_support::TempDir dir;
-  for (unsigned seed : testing_support::SeedsToRun(fixed, 1)) {
+  for (unsigned seed : testing_support::SeedsToRun(fixed, 3)) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     OracleTarget target;
     DriverCoverage coverage;
@@ -689,11 +738,13 @@ TEST(LogViewOracle, TheRangeEndsWithTheLastLineWhole) {
 }
 
 TEST(LogViewOracle, Utf8Logs) {
-  RunAgainstTheOracle(platform::kCodePageUtf8, {1, 2, 100, 101, 112, 127}, 200);
+  RunAgainstTheOracle(platform::kCodePageUtf8,
+                      {1, 2, 78, 90, 100, 101, 112, 127, 129, 161, 207, 236}, 200);
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
-  RunAgainstTheOracle(platform::kCodePageShiftJis, {11, 12, 219, 23175}, 200);
+  RunAgainstTheOracle(platform::kCodePageShiftJis, {11, 12, 61, 112, 132, 133, 219, 237, 23175},
+                      200);
 }
 
 }  // namespace
