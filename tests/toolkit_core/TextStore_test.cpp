@@ -183,8 +183,42 @@ TEST(TextStore, ExtensionHandsBackTheOldMemory) {
 
 }  // namespace
 
+// Leaves the process `extra` bytes of address space beyond what it uses now.
+static void LimitAddressSpace(rlim_t extra) {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  const auto room = static_cast<rlim_t>(pages * static_cast<std::uint64_t>(getpagesize())) + extra;
+  const rlimit limit{room, room};
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+// An edit whose bytes find no room leaves the text before. The held bytes are mapped pages of the
+// store's own, so this holds in the sanitizer's build too: its allocator is not asked.
+static void InsertBeyondMemory() {
+  toolkit::TextStore store;
+  store.Assign("kept\r\ntext");
+  const std::string bytes(std::size_t{256} << 20, 'x');
+  LimitAddressSpace(rlim_t{96} << 20);
+  bool refused = false;
+  try {
+    store.Replace(4, 4, bytes);
+  } catch (const std::bad_alloc&) {
+    refused = true;
+  }
+  const bool kept = store.Copy(0, store.Size()) == "kept\r\ntext" && store.LineCount() == 2 &&
+                    store.LineStart(1) == 6 && store.LineOf(8) == 1;
+  std::exit(refused && kept ? 0 : 1);
+}
+
+TEST(TextStoreDeathTest, KeepsItsTextWhenAnEditFindsNoMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(InsertBeyondMemory(), testing::ExitedWithCode(0), "");
+}
+
 // The sanitizer's allocator reports an exhausted address space and stops the program instead of
-// throwing std::bad_alloc, so the case below exists in the ordinary build only.
+// throwing std::bad_alloc, so the index's own allocation failing is tried in the ordinary build
+// only; the case above covers the mapped bytes in both.
 #if !defined(__SANITIZE_ADDRESS__)
 
 // Memory running out while a text is taken over leaves the text before, whole and indexed. The
@@ -194,13 +228,7 @@ static void AssignBeyondMemory() {
   toolkit::TextStore store;
   store.Assign("kept\r\ntext");
   std::string breaks(std::size_t{64} << 20, '\n');
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t pages = 0;
-  statm >> pages;
-  const auto room =
-      static_cast<rlim_t>(pages * static_cast<std::uint64_t>(getpagesize())) + (rlim_t{96} << 20);
-  const rlimit limit{room, room};
-  setrlimit(RLIMIT_AS, &limit);
+  LimitAddressSpace(rlim_t{96} << 20);
   bool refused = false;
   try {
     store.Assign(std::move(breaks));

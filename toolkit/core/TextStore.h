@@ -8,8 +8,8 @@
 
 #include "platform/MappedBytes.h"
 #include "toolkit/core/LineStartIndex.h"
-#include "toolkit/core/TextPositions.h"
 #include "toolkit/core/TextPieces.h"
+#include "toolkit/core/TextPositions.h"
 
 namespace toolkit {
 
