@@ -60,6 +60,10 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   result_->setObjectName(QStringLiteral("lblFindResult"));
   result_->setTextFormat(Qt::PlainText);
   result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long message (a bad pattern's error) wraps in the room the bar has instead of widening the
+  // window.
+  result_->setWordWrap(true);
+  result_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
   // Two rows, so that the bar fits a narrow window: what is typed and done, then the options
   // and what came of it.

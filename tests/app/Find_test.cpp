@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -172,11 +173,16 @@ TEST_F(ViewerTest, BadPatternsGiveAResultText) {
        "Invalid regular expression: missing closing parenthesis at offset 3"},
       {QString(QChar(0)) + u'a', "The text to find cannot hold a NUL character"},
   };
+  window.barFind->layout()->activate();
+  const int narrowest = window.barFind->minimumSizeHint().width();
   for (const auto& [pattern, expected] : cases) {
     regex->setChecked(pattern == QStringLiteral("a(b"));
     field->setText(pattern);
     window.mitmFindNext->trigger();
     EXPECT_EQ(Result(window), QString::fromUtf8(expected)) << pattern.toStdString();
+    // A long result wraps inside the bar; it does not make the bar, and so the window, wider.
+    window.barFind->layout()->activate();
+    EXPECT_EQ(window.barFind->minimumSizeHint().width(), narrowest) << pattern.toStdString();
   }
   // A character the log's code page cannot hold is not turned into a '?' that finds.
   const testing_support::ScopedCodePage shiftJis(platform::kCodePageShiftJis);
