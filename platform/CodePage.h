@@ -62,4 +62,7 @@ void AnsiToUtf16WithOffsets(std::string_view ansi, std::u16string& out,
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string AnsiToUtf8(std::string_view ansi);
 
+// Appends a code point to UTF-8 text.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 }  // namespace platform

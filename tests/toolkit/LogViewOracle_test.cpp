@@ -532,14 +532,7 @@ class OracleTarget : public testing_support::DriverTarget {
       const auto before = static_cast<unsigned char>(view.Bytes(from - 1, from)[0]);
       if ((before >= 0x81 && before <= 0x9F) || (before >= 0xE0 && before <= 0xFC)) return true;
     }
-    for (int position : {view.CaretPosition(), view.AnchorPosition()}) {
-      const int line = view.LineFromChar(position);
-      for (int near = std::max(0, line - 1); near <= line + 1 && near < view.StoredLineCount();
-           ++near) {
-        if (view.LineText(near).contains(QChar::ReplacementCharacter)) return true;
-      }
-    }
-    return false;
+    return NextToReplacementCharacters();
   }
 
   // The memo takes the view's text, selection and first visible line.
