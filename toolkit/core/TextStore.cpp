@@ -35,7 +35,9 @@ platform::MappedBytes TextStore::Assign(platform::MappedBytes text) {
 bool TextStore::TryExtend(platform::MappedBytes& text, std::size_t prefix,
                           platform::MappedBytes& spare) {
   if (prefix > Size() || text.size() < prefix) return false;
-  if (std::memcmp(text.data(), bytes_.Front(Size()).data(), prefix) != 0) return false;
+  const std::string_view held = bytes_.Front(Size());
+  // An empty text may have no memory at all, which memcmp must not be given even for no bytes.
+  if (prefix != 0 && std::memcmp(text.data(), held.data(), prefix) != 0) return false;
   Extend(text, prefix, spare);
   return true;
 }
