@@ -120,7 +120,7 @@ class TLogView : public QAbstractScrollArea {
   bool CanUndo() const { return undo_.has_value(); }
 
   // The text of one line as shown, and the line count as the view knows it (a final empty line
-  // included), for accessibility.
+  // included).
   QString LineText(LineNumber line) const;
   LineNumber StoredLineCount() const { return store_.LineCount(); }
   std::size_t StoredSize() const { return store_.Size(); }
@@ -132,10 +132,6 @@ class TLogView : public QAbstractScrollArea {
   }
   // The bytes of [from, to).
   std::string Bytes(std::size_t from, std::size_t to) const { return store_.Copy(from, to); }
-  // The same without a copy, or empty when the bytes are not in one piece.
-  std::string_view BytesInPlace(std::size_t from, std::size_t to) const {
-    return store_.View(from, to);
-  }
   // The line that holds the byte position.
   LineNumber StoredLineOf(std::size_t position) const { return store_.LineOf(position); }
   // Moves the caret; `extend` keeps the anchor where it is. Up and Down go on from its column.
@@ -154,6 +150,8 @@ class TLogView : public QAbstractScrollArea {
   std::int64_t ScrollX() const;
   void SetScrollX(std::int64_t x);
 
+  // The stored text itself, read only: for a reader that follows the view's changes.
+  const TextStore& StoredText() const { return store_; }
   // The bytes as they lie in the store, valid until the next change: for a reader that must not
   // copy them.
   TextPieces StoredPieces() const { return store_.Pieces(); }

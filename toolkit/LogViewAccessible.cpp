@@ -36,7 +36,7 @@ QString Shown(std::string_view bytes, int most) {
 }  // namespace
 
 LogViewAccessible::LogViewAccessible(TLogView* view)
-    : QAccessibleWidget(view, QAccessible::EditableText) {
+    : QAccessibleWidget(view, QAccessible::EditableText), text_(view->StoredText()) {
   changed_ = QObject::connect(view, &TLogView::TextChanged,
                               [this](std::size_t from, std::size_t removed, std::size_t inserted,
                                      const std::string& removedHead) {
@@ -80,7 +80,7 @@ QAccessible::State LogViewAccessible::state() const {
 
 QString LogViewAccessible::text(QAccessible::Text type) const {
   if (type == QAccessible::Value) {
-    if (View()->StoredSize() > kValueLimit) return QString();
+    if (text_.Size() > kValueLimit) return QString();
     return text(0, characterCount());
   }
   return QAccessibleWidget::text(type);
@@ -89,13 +89,12 @@ QString LogViewAccessible::text(QAccessible::Text type) const {
 // ---- Units of the lines.
 
 std::uint32_t LogViewAccessible::WidthOf(LineNumber line) const {
-  const TLogView* view = View();
-  const std::size_t start = view->StoredLineStart(line);
-  const std::size_t end = view->StoredLineEnd(line);
-  std::string_view bytes = view->BytesInPlace(start, end);
+  const std::size_t start = text_.LineStart(line);
+  const std::size_t end = text_.LineEnd(line);
+  std::string_view bytes = text_.View(start, end);
   if (bytes.size() == end - start)
     return static_cast<std::uint32_t>(platform::Utf16Length(bytes) + 1);
-  return static_cast<std::uint32_t>(platform::Utf16Length(view->Bytes(start, end)) + 1);
+  return static_cast<std::uint32_t>(platform::Utf16Length(text_.Copy(start, end)) + 1);
 }
 
 std::vector<std::uint32_t> LogViewAccessible::WidthsOf(LineNumber first, LineNumber end) const {
@@ -108,24 +107,22 @@ std::vector<std::uint32_t> LogViewAccessible::WidthsOf(LineNumber first, LineNum
 const LineUnits& LogViewAccessible::Units() const {
   if (!units_) {
     units_.emplace();
-    units_->Assign(WidthsOf(0, View()->StoredLineCount()));
+    units_->Assign(WidthsOf(0, text_.LineCount()));
   }
   return *units_;
 }
 
 std::u16string LogViewAccessible::LineUnitsOf(LineNumber line) const {
-  const TLogView* view = View();
-  return platform::AnsiToUtf16(view->Bytes(view->StoredLineStart(line), view->StoredLineEnd(line)));
+  return platform::AnsiToUtf16(text_.Copy(text_.LineStart(line), text_.LineEnd(line)));
 }
 
 std::size_t LogViewAccessible::SettledFrom(std::size_t position) const {
   // Under Shift-JIS the bytes behind a change may pair anew up to the first byte that can be no
   // lead byte, and a break there may have come or gone.
   if (platform::ActiveCodePage() != platform::kCodePageShiftJis) return position;
-  const TLogView* view = View();
-  const std::size_t size = view->StoredSize();
+  const std::size_t size = text_.Size();
   while (position < size) {
-    const std::string bytes = view->Bytes(position, std::min(size, position + 64));
+    const std::string bytes = text_.Copy(position, std::min(size, position + 64));
     for (const char byte : bytes) {
       ++position;
       if (!platform::IsLeadByte(static_cast<unsigned char>(byte))) return position;
@@ -145,9 +142,9 @@ void LogViewAccessible::OnTextChanged(std::size_t from, std::size_t removed, std
     // Lines in front of the line before the change and lines that start behind it are as they
     // were; the lines between are counted again.
     const LineNumber oldLines = units_->Lines();
-    const LineNumber newLines = view->StoredLineCount();
-    const LineNumber first = view->StoredLineOf(from > 0 ? from - 1 : 0);
-    const LineNumber behind = newLines - 1 - view->StoredLineOf(SettledFrom(from + inserted));
+    const LineNumber newLines = text_.LineCount();
+    const LineNumber first = text_.LineOf(from > 0 ? from - 1 : 0);
+    const LineNumber behind = newLines - 1 - text_.LineOf(SettledFrom(from + inserted));
     const LineNumber oldEnd = oldLines - behind;
     const LineNumber newEnd = newLines - behind;
     if (first > oldEnd || first > newEnd || oldLines == 0) {
@@ -167,7 +164,7 @@ void LogViewAccessible::OnTextChanged(std::size_t from, std::size_t removed, std
   if (inserted > 0) {
     const std::size_t head = std::min(inserted, TLogView::kRemovedHeadBytes);
     QAccessibleTextInsertEvent event(view, offset,
-                                     Shown(view->Bytes(from, from + head), kAnnouncedUnits));
+                                     Shown(text_.Copy(from, from + head), kAnnouncedUnits));
     QAccessible::updateAccessibility(&event);
   }
 }
@@ -187,23 +184,21 @@ void LogViewAccessible::OnCaretMoved() {
 }
 
 int LogViewAccessible::OffsetOf(std::size_t position) const {
-  const TLogView* view = View();
   const LineUnits& units = Units();
-  position = std::min(position, view->StoredSize());
-  const LineNumber line = view->StoredLineOf(position);
-  const std::size_t start = view->StoredLineStart(line);
-  const std::size_t end = std::min(position, view->StoredLineEnd(line));
+  position = std::min(position, text_.Size());
+  const LineNumber line = text_.LineOf(position);
+  const std::size_t start = text_.LineStart(line);
+  const std::size_t end = std::min(position, text_.LineEnd(line));
   return Clamped(units.Before(line) +
-                 static_cast<std::int64_t>(platform::Utf16Length(view->Bytes(start, end))));
+                 static_cast<std::int64_t>(platform::Utf16Length(text_.Copy(start, end))));
 }
 
 std::size_t LogViewAccessible::PositionOf(int offset) const {
-  const TLogView* view = View();
   const LineUnits& units = Units();
   const LineNumber line = units.LineAt(std::max(offset, 0));
   const std::int64_t local = std::max<std::int64_t>(offset - units.Before(line), 0);
-  const std::size_t start = view->StoredLineStart(line);
-  const std::string bytes = view->Bytes(start, view->StoredLineEnd(line));
+  const std::size_t start = text_.LineStart(line);
+  const std::string bytes = text_.Copy(start, text_.LineEnd(line));
   std::u16string decoded;
   std::vector<std::uint32_t> offsets;
   platform::AnsiToUtf16WithOffsets(bytes, decoded, offsets);

@@ -13,6 +13,7 @@
 namespace toolkit {
 
 class TLogView;
+class TextStore;
 
 // The log view as a screen reader sees it: a multi-line editable text. Offsets count UTF-16
 // units over the whole text, each line break as one "\n". The units of every line are kept
@@ -84,6 +85,8 @@ class LogViewAccessible : public QAccessibleWidget,
   // The units of a line as decoded.
   std::u16string LineUnitsOf(LineNumber line) const;
 
+  // The view's text, read only: the view's own, living as long as the view.
+  const TextStore& text_;
   // Kept while an assistive technology is active; dropped at the first change after it stops.
   mutable std::optional<LineUnits> units_;
   QMetaObject::Connection changed_;

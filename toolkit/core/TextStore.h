@@ -1,28 +1,29 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/MappedBytes.h"
+#include "toolkit/core/GapBytes.h"
 #include "toolkit/core/LineStartIndex.h"
+#include "toolkit/core/LongestLine.h"
 #include "toolkit/core/TextPieces.h"
 #include "toolkit/core/TextPositions.h"
 
 namespace toolkit {
 
-// The bytes of a text view, held once, with the start of every line. CR LF, a lone CR and a
-// lone LF each end a line (under Shift-JIS not when it is a character's second byte). The bytes sit
-// in a gap buffer, so an edit costs what it changes plus moving the gap to it; the line starts
-// behind an edit move by its size in one pass. Positions are byte offsets; a line index runs from 0
-// to LineCount() - 1.
+// The bytes of a text view, held once, with the start of every line and the longest line. CR LF,
+// a lone CR and a lone LF each end a line (under Shift-JIS not when it is a character's second
+// byte). The bytes sit in a gap buffer, so an edit costs what it changes plus moving the gap to
+// it; the line starts behind an edit move by its size in one pass. This class keeps the three
+// parts in step: which starts an edit touches, and how the bytes behind it pair anew under
+// Shift-JIS. Positions are byte offsets; a line index runs from 0 to LineCount() - 1.
 class TextStore {
  public:
   TextStore();
 
-  std::size_t Size() const noexcept { return buffer_.size() - gapLength_; }
+  std::size_t Size() const noexcept { return bytes_.Size(); }
   bool Empty() const noexcept { return Size() == 0; }
 
   // Takes the text over as a whole, with its memory; gives back the memory of the text before
@@ -44,26 +45,18 @@ class TextStore {
   // Replaces [from, to) by `bytes`.
   void Replace(std::size_t from, std::size_t to, std::string_view bytes);
 
-  char At(std::size_t pos) const noexcept {
-    return pos < gapStart_ ? buffer_[pos] : buffer_[pos + gapLength_];
-  }
+  char At(std::size_t pos) const noexcept { return bytes_.At(pos); }
   // A copy of [from, to).
-  std::string Copy(std::size_t from, std::size_t to) const;
+  std::string Copy(std::size_t from, std::size_t to) const { return bytes_.Copy(from, to); }
   // [from, to) in place, when it does not straddle the gap (else empty): reading without a copy.
   std::string_view View(std::size_t from, std::size_t to) const noexcept {
-    if (to <= gapStart_) return std::string_view(buffer_.data() + from, to - from);
-    if (from >= gapStart_) return std::string_view(buffer_.data() + from + gapLength_, to - from);
-    return {};
+    return bytes_.View(from, to);
   }
   // The whole text as it lies, in front of the gap and behind it: reading without a copy and
   // without moving the gap, valid until the next change.
-  TextPieces Pieces() const noexcept {
-    return {std::string_view(buffer_.data(), gapStart_),
-            std::string_view(buffer_.data() + gapStart_ + gapLength_,
-                             buffer_.size() - gapStart_ - gapLength_)};
-  }
+  TextPieces Pieces() const noexcept { return bytes_.Pieces(); }
   // The whole text in one piece; moves the gap to the end.
-  std::string_view Contiguous();
+  std::string_view Contiguous() { return bytes_.Front(Size()); }
 
   LineNumber LineCount() const noexcept { return starts_.Count(); }
   BytePosition LineStart(LineNumber line) const noexcept { return starts_.Start(line); }
@@ -74,7 +67,7 @@ class TextStore {
   // The line that holds `pos` (the last line for the end of the text).
   LineNumber LineOf(BytePosition pos) const noexcept { return starts_.LineAt(pos); }
   // The longest line in bytes, its break included.
-  std::size_t LongestLine() const noexcept { return longest_; }
+  std::size_t LongestLine() const noexcept { return extent_.Length(); }
 
  private:
   // Drops the line starts from `prefix` on; gives the longest of the lines that went.
@@ -83,21 +76,14 @@ class TextStore {
   void IndexFrom(std::size_t prefix, std::size_t goneLongest);
   // Whether the byte at `pos` is the second byte of a double-byte character.
   bool TrailByteAt(std::size_t pos) const noexcept;
-  void MoveGap(std::size_t pos);
-  void EnsureGap(std::size_t bytes);
   // Indexes the whole text; `oldSize` is the size of the text indexed before.
   void Reindex(std::size_t oldSize);
   // Room in the index for the starts the bytes add, and `extra` more.
   void ReserveStartsFor(std::string_view bytes, LineNumber extra);
-  void UpdateLongest(LineNumber fromLine, LineNumber toLine);
-  void RecomputeLongest();
 
-  // Grows by moving its pages, never by copying the text.
-  platform::MappedBytes buffer_;
-  std::size_t gapStart_ = 0;
-  std::size_t gapLength_ = 0;
+  GapBytes bytes_;
   LineStartIndex starts_;
-  std::size_t longest_ = 0;
+  toolkit::LongestLine extent_;
 };
 
 }  // namespace toolkit
