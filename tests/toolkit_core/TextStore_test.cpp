@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/CodePage.h"
+#include "tests/support/AddressSpace.h"
 #include "tests/support/ScopedCodePage.h"
 #include "toolkit/core/LineStarts.h"
 
@@ -183,23 +184,13 @@ TEST(TextStore, ExtensionHandsBackTheOldMemory) {
 
 }  // namespace
 
-// Leaves the process `extra` bytes of address space beyond what it uses now.
-static void LimitAddressSpace(rlim_t extra) {
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t pages = 0;
-  statm >> pages;
-  const auto room = static_cast<rlim_t>(pages * static_cast<std::uint64_t>(getpagesize())) + extra;
-  const rlimit limit{room, room};
-  setrlimit(RLIMIT_AS, &limit);
-}
-
 // An edit whose bytes find no room leaves the text before. The held bytes are mapped pages of the
 // store's own, so this holds in the sanitizer's build too: its allocator is not asked.
 static void InsertBeyondMemory() {
   toolkit::TextStore store;
   store.Assign("kept\r\ntext");
   const std::string bytes(std::size_t{256} << 20, 'x');
-  LimitAddressSpace(rlim_t{96} << 20);
+  testing_support::LimitAddressSpace(rlim_t{96} << 20);
   bool refused = false;
   try {
     store.Replace(4, 4, bytes);
@@ -228,7 +219,7 @@ static void AssignBeyondMemory() {
   toolkit::TextStore store;
   store.Assign("kept\r\ntext");
   std::string breaks(std::size_t{64} << 20, '\n');
-  LimitAddressSpace(rlim_t{96} << 20);
+  testing_support::LimitAddressSpace(rlim_t{96} << 20);
   bool refused = false;
   try {
     store.Assign(std::move(breaks));
