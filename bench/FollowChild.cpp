@@ -147,8 +147,9 @@ int FollowChildMain(const std::string& path) {
   // Frames and the check come after the memory figures: typing moves the edit gap, and the
   // check holds a copy of the log.
   const FollowFigures::Frames scroll = ScrollFrames(*window);
-  const FollowFigures::Frames middle = TypingFrames(*window, false);
+  // At the end first, where a load leaves the edit gap, as the in-process figures have it.
   const FollowFigures::Frames end = TypingFrames(*window, true);
+  const FollowFigures::Frames middle = TypingFrames(*window, false);
   window.reset();
   const double checkSeconds = ExactCheck(path, n);
 

@@ -87,9 +87,8 @@ GrowFigures RunGrowChild(const std::string& self, const std::string& path, std::
                          std::int64_t bytesPerSecond) {
   GrowFigures figures;
   std::string output;
-  const bool ran =
-      RunSelf(self, {"--grow-child", path, std::to_string(bytes), std::to_string(bytesPerSecond)},
-              output);
+  const bool ran = RunSelf(
+      self, {"--grow-child", path, std::to_string(bytes), std::to_string(bytesPerSecond)}, output);
   long before = 0;
   long peak = 0;
   long steady = 0;
