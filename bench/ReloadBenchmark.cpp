@@ -516,16 +516,16 @@ int main(int argc, char** argv) {
   // The gigabyte log is grown by its own child; the scroll frames were taken before.
   if (plan.big)
     other.follow[plan.huge] = bench::RunFollowChild(argv[0], TheLogs().Ascii(plan.huge));
+  if (plan.grownFromEmpty > 0) {
+    other.grown = bench::RunGrowChild(argv[0], TheLogs().FreshPath("grown.log"),
+                                      plan.grownFromEmpty, plan.growthPerSecond);
+  }
   // Logs beyond 4 GiB, each removed once measured: 4.4 GB and 8.8 GB.
   for (const std::int64_t bytes : plan.beyondFourGigabytes) {
     other.follow[bytes] = bench::RunFollowChild(argv[0], TheLogs().Ascii(bytes));
     if (bytes == plan.beyondFourGigabytes.front())
       MeasurePeerOnBigLog(other, TheLogs().Ascii(bytes));
     TheLogs().Remove(bytes);
-  }
-  if (plan.grownFromEmpty > 0) {
-    other.grown = bench::RunGrowChild(argv[0], TheLogs().FreshPath("grown.log"),
-                                      plan.grownFromEmpty, plan.growthPerSecond);
   }
   other.loadAfter = LoadAverage();
 
