@@ -128,6 +128,11 @@ std::string Logs::GrowingCopy(std::int64_t bytes) {
   return path;
 }
 
+std::string Logs::FreshPath(const std::string& name) {
+  std::filesystem::create_directories(folder_);
+  return (folder_ / name).string();
+}
+
 bool AppendToFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
   out << bytes;

@@ -36,6 +36,8 @@ class Logs {
   const std::string& LongLines(std::int64_t lineBytes, std::int64_t bytes);
   // A copy of Ascii(bytes) that the caller may grow; a fresh one on every call.
   std::string GrowingCopy(std::int64_t bytes);
+  // A path in the run's folder for a file the caller makes.
+  std::string FreshPath(const std::string& name);
 
   // Removes the ASCII log of that size, a big one measured already.
   void Remove(std::int64_t bytes);

@@ -1,23 +1,118 @@
 #include "bench/FollowChild.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <vector>
 
 #include "bench/BenchLogs.h"
 #include "bench/BenchWindow.h"
 #include "bench/ProcessMemory.h"
+#include "bench/SelfChild.h"
 #include "bench/Timing.h"
+#include "platform/FileReading.h"
+#include "platform/MappedBytes.h"
 #include "toolkit/LogView.h"
+#include "toolkit/core/LineStarts.h"
+#include "toolkit/core/ViewText.h"
 
 namespace bench {
+namespace {
+
+constexpr int kScrollFrames = 60;
+constexpr int kKeystrokes = 30;
+constexpr int kChecks = 3;
+
+FollowFigures::Frames Judged(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  return {seconds[seconds.size() / 2], seconds.back()};
+}
+
+// The open floor as the in-process benchmark times it, into fresh mapped memory.
+double OpenFloor(const std::string& path) {
+  platform::MappedBytes text;
+  toolkit::LineStartIndex starts;
+  Stopwatch clock;
+  toolkit::LoadViewText(path, text, {}, toolkit::kKeepNothing);
+  starts.Reset(static_cast<toolkit::LineNumber>(text.size() / 64 + 1));
+  toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
+  return starts.Count() > 0 ? clock.Seconds() : -1;
+}
+
+FollowFigures::Frames ScrollFrames(T_Vemtra& window) {
+  QScrollBar* bar = window.memLog->verticalScrollBar();
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> place(0, bar->maximum());
+  std::vector<double> frames;
+  for (int i = 0; i < kScrollFrames; ++i) {
+    const int value = place(random);
+    Stopwatch clock;
+    bar->setValue(value);
+    window.memLog->viewport()->repaint();
+    frames.push_back(clock.Seconds());
+  }
+  return Judged(frames);
+}
+
+// Keys with text at a caret in the middle or at the end, each painted at once; the first one in
+// the middle moves the edit gap there.
+FollowFigures::Frames TypingFrames(T_Vemtra& window, bool atEnd) {
+  toolkit::TLogView& view = *window.memLog;
+  const toolkit::CharIndex caret = atEnd ? static_cast<toolkit::CharIndex>(view.StoredSize())
+                                         : view.LineIndex(view.LineCount() / 2) + 20;
+  view.SetSel(caret, caret);
+  Paint(window);
+  std::vector<double> frames;
+  for (int i = 0; i < kKeystrokes; ++i) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    Stopwatch clock;
+    QApplication::sendEvent(&view, &press);
+    view.viewport()->repaint();
+    frames.push_back(clock.Seconds());
+  }
+  return Judged(frames);
+}
+
+// The exact check of an append against a held copy of the log: the file read in pieces of
+// 1 MiB into a used buffer, each compared with the copy. Whole-file buffers, as the in-process
+// check has them, would not fit beside the copy at 8.8 GB; pieces that stay in cache make the
+// floor faster, not slower. Median seconds, or -1 when the check saw a change before the end.
+double ExactCheck(const std::string& path, std::int64_t& n) {
+  std::string held = platform::ReadFileShared(path);
+  std::vector<char> piece(1 << 20);
+  std::vector<double> seconds;
+  for (int i = 0; i < kChecks; ++i) {
+    const std::string kilobyte = Kilobyte(n);
+    if (!AppendToFile(path, kilobyte)) return -1;
+    Stopwatch clock;
+    std::ifstream file(path, std::ios::binary);
+    std::size_t at = 0;
+    bool same = true;
+    while (file.read(piece.data(), static_cast<std::streamsize>(piece.size())) || file.gcount()) {
+      const auto got = static_cast<std::size_t>(file.gcount());
+      const std::size_t compared = at < held.size() ? std::min(got, held.size() - at) : 0;
+      same = same && std::memcmp(piece.data(), held.data() + at, compared) == 0;
+      at += got;
+    }
+    seconds.push_back(clock.Seconds());
+    if (!same || at != held.size() + kilobyte.size()) return -1;
+    held += kilobyte;
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds[seconds.size() / 2];
+}
+
+}  // namespace
 
 int FollowChildMain(const std::string& path) {
+  const double floorSeconds = OpenFloor(path);
+  if (!ResetPeakMemory()) return 1;
   auto window = ShownWindow(cpAlwaysTop);
   const long before = StatusKilobytes("VmRSS");
   window->FLogFileName = path;
@@ -45,11 +140,25 @@ int FollowChildMain(const std::string& path) {
   window->ReloadLog(path);
   Paint(*window);
   const double wholeSeconds = whole.Seconds();
+  const long peak = StatusKilobytes("VmHWM");
+  const long steady = StatusKilobytes("VmRSS");
+  const auto lines = static_cast<long long>(window->memLog->StoredLineCount());
 
-  std::printf("%ld %ld %.6f %.6f %.6f %.6f %d %ld %ld %lld %ld\n", before, StatusKilobytes("VmHWM"),
-              openSeconds, appendSeconds[0], appendSeconds[1], wholeSeconds, rewroteEnd ? 1 : 0,
-              afterOpen, afterAppends, static_cast<long long>(window->memLog->StoredLineCount()),
-              StatusKilobytes("VmRSS"));
+  // Frames and the check come after the memory figures: typing moves the edit gap, and the
+  // check holds a copy of the log.
+  const FollowFigures::Frames scroll = ScrollFrames(*window);
+  // At the end first, where a load leaves the edit gap, as the in-process figures have it.
+  const FollowFigures::Frames end = TypingFrames(*window, true);
+  const FollowFigures::Frames middle = TypingFrames(*window, false);
+  window.reset();
+  const double checkSeconds = ExactCheck(path, n);
+
+  std::printf(
+      "%ld %ld %.6f %.6f %.6f %.6f %d %ld %ld %lld %ld %.6f %.6f %.6f %.6f %.6f %.6f %.6f "
+      "%.6f\n",
+      before, peak, openSeconds, appendSeconds[0], appendSeconds[1], wholeSeconds,
+      rewroteEnd ? 1 : 0, afterOpen, afterAppends, lines, steady, floorSeconds, checkSeconds,
+      scroll.median, scroll.worst, middle.median, middle.worst, end.median, end.worst);
   return 0;
 }
 
@@ -57,27 +166,12 @@ FollowFigures RunFollowChild(const std::string& self, const std::string& path) {
   FollowFigures figures;
   std::error_code error;
   const auto logBytes = std::filesystem::file_size(path, error);
-  int pipeFds[2];
-  if (error || pipe(pipeFds) != 0) {
-    figures.problem = "no log or no pipe";
+  if (error) {
+    figures.problem = "no log";
     return figures;
   }
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    execl(self.c_str(), self.c_str(), "--follow-child", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
   std::string output;
-  char buffer[256];
-  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const bool ran = RunSelf(self, {"--follow-child", path}, output);
   long before = 0;
   long after = 0;
   int rewrote = 0;
@@ -85,12 +179,20 @@ FollowFigures RunFollowChild(const std::string& self, const std::string& path) {
   long afterAppends = 0;
   long long lines = 0;
   long steady = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(output.c_str(), "%ld %ld %lf %lf %lf %lf %d %ld %ld %lld %ld", &before, &after,
-                  &figures.openSeconds, &figures.firstAppendSeconds, &figures.appendSeconds,
-                  &figures.wholeSeconds, &rewrote, &afterOpen, &afterAppends, &lines,
-                  &steady) != 11) {
+  if (!ran || std::sscanf(output.c_str(),
+                          "%ld %ld %lf %lf %lf %lf %d %ld %ld %lld %ld %lf %lf %lf %lf %lf %lf %lf "
+                          "%lf",
+                          &before, &after, &figures.openSeconds, &figures.firstAppendSeconds,
+                          &figures.appendSeconds, &figures.wholeSeconds, &rewrote, &afterOpen,
+                          &afterAppends, &lines, &steady, &figures.openFloorSeconds,
+                          &figures.checkSeconds, &figures.scroll.median, &figures.scroll.worst,
+                          &figures.typeMiddle.median, &figures.typeMiddle.worst,
+                          &figures.typeEnd.median, &figures.typeEnd.worst) != 19) {
     figures.problem = "the child process failed: " + output;
+    return figures;
+  }
+  if (figures.openFloorSeconds < 0 || figures.checkSeconds < 0) {
+    figures.problem = "the child's floor read nothing or its check saw a change before the end";
     return figures;
   }
   figures.ok = true;

@@ -8,6 +8,7 @@
 
 #include "bench/BenchLogs.h"
 #include "bench/FollowChild.h"
+#include "bench/GrowChild.h"
 #include "bench/PeerViewer.h"
 
 namespace bench {
@@ -24,6 +25,9 @@ struct Plan {
   std::int64_t rotated = 250 * kMegabyte;  // the followed log rotated while a screen reader listens
   // Logs beyond 4 GiB, opened and followed in a child each under --big.
   std::vector<std::int64_t> beyondFourGigabytes;
+  // A log followed from empty as a writer fills it at a rate (none when 0).
+  std::int64_t grownFromEmpty = 0;
+  std::int64_t growthPerSecond = 10 * kMegabyte;
   // The line lengths of the caret frames.
   std::vector<std::int64_t> lineLengths = {100, 2000, 8000, kMegabyte, 50 * kMegabyte};
 
@@ -46,6 +50,10 @@ struct OtherFigures {
   std::optional<PeerRun> peerOnEmptyFile;
   std::map<std::int64_t, FollowFigures> follow;  // by log size
   FollowFigures followShortLines;                // the large size in lines of eight bytes
+  std::optional<GrowFigures> grown;
+  // The peer on the first log beyond 4 GiB, once.
+  std::optional<PeerRun> peerOnBigLog;
+  std::string peerOnBigLogProblem;
   double loadBefore = 0;
   double loadAfter = 0;
 };

@@ -19,4 +19,11 @@ long StatusKilobytes(const char* key) {
   return -1;
 }
 
+bool ResetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
 }  // namespace bench

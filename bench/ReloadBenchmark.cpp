@@ -9,7 +9,9 @@
 //   bench_reload            100 MB logs (1 MB for the append's small case), the peer viewer
 //   bench_reload --big      also 1 GB: peak memory, open and follow, scroll frames; and logs of
 //                           4.4 GB and 8.8 GB opened and followed in a child each (~12 GB in
-//                           /tmp at most, each big log removed once measured; ~10 GB of memory)
+//                           /tmp at most, each big log removed once measured; 19 GB of memory
+//                           at the 8.8 GB whole reload), the peer on the 4.4 GB log, and a log
+//                           followed from empty to 1 GB as a writer adds 10 MB/s (~100 s)
 //   bench_reload --smoke    small logs, few samples, no peer (a check that it all runs)
 #include <benchmark/benchmark.h>
 
@@ -32,6 +34,7 @@
 #include "bench/BenchWindow.h"
 #include "bench/FindBenchmark.h"
 #include "bench/FollowChild.h"
+#include "bench/GrowChild.h"
 #include "bench/PeerViewer.h"
 #include "bench/Plan.h"
 #include "bench/ScreenReader.h"
@@ -405,48 +408,58 @@ double LoadAverage() {
   return load;
 }
 
+// The peer viewer's median run of `runs` on the file, after printing each.
+bench::PeerRun MedianPeerRun(const std::string& program, const bench::VirtualDisplay& display,
+                             const std::string& file, int runs) {
+  const std::string folder = std::filesystem::path(file).parent_path();
+  std::vector<bench::PeerRun> done;
+  for (int i = 0; i < runs; ++i) {
+    const bench::PeerRun run = bench::LaunchToIdle(program, display, file, folder + "/peer");
+    std::printf("peer viewer on %s: %s\n", file.c_str(),
+                run.ok ? (bench::Duration(run.wallSeconds) + " wall, " +
+                          bench::Duration(run.cpuSeconds) + " CPU")
+                             .c_str()
+                       : run.problem.c_str());
+    if (!run.ok) return run;
+    done.push_back(run);
+  }
+  std::sort(done.begin(), done.end(),
+            [](const auto& a, const auto& b) { return a.wallSeconds < b.wallSeconds; });
+  bench::PeerRun median = done[done.size() / 2];
+  std::vector<double> cpu;
+  for (const auto& run : done) cpu.push_back(run.cpuSeconds);
+  std::sort(cpu.begin(), cpu.end());
+  median.cpuSeconds = cpu[cpu.size() / 2];
+  return median;
+}
+
+// Runs the peer viewer on its own display; "" when it ran, or why it did not.
+std::string WithPeer(
+    const std::function<void(const std::string&, const bench::VirtualDisplay&)>& measure) {
+  if (plan.smoke) return "not run in --smoke";
+  const std::string program = bench::FindPeerViewer();
+  if (program.empty()) return "glogg is not installed (tools/install-deps --bench installs it)";
+  bench::VirtualDisplay display(TheLogs().FreshPath("display"));
+  if (!display.Ready()) return display.Problem();
+  measure(program, display);
+  return "";
+}
+
 // The peer viewer on the large log and on an empty file (its own start-up), medians of runs.
 void MeasurePeer(bench::OtherFigures& other) {
-  if (plan.smoke) {
-    other.peerProblem = "not run in --smoke";
-    return;
-  }
-  const std::string program = bench::FindPeerViewer();
-  if (program.empty()) {
-    other.peerProblem = "glogg is not installed (tools/install-deps --bench installs it)";
-    return;
-  }
-  const std::string folder = std::filesystem::path(TheLogs().Ascii(plan.large)).parent_path();
-  bench::VirtualDisplay display(folder + "/display");
-  if (!display.Ready()) {
-    other.peerProblem = display.Problem();
-    return;
-  }
-  const std::string empty = folder + "/empty.log";
-  std::ofstream{empty};
-  const auto medianRun = [&](const std::string& file, int runs) {
-    std::vector<bench::PeerRun> done;
-    for (int i = 0; i < runs; ++i) {
-      const bench::PeerRun run = bench::LaunchToIdle(program, display, file, folder + "/peer");
-      std::printf("peer viewer on %s: %s\n", file.c_str(),
-                  run.ok ? (bench::Duration(run.wallSeconds) + " wall, " +
-                            bench::Duration(run.cpuSeconds) + " CPU")
-                               .c_str()
-                         : run.problem.c_str());
-      if (!run.ok) return run;
-      done.push_back(run);
-    }
-    std::sort(done.begin(), done.end(),
-              [](const auto& a, const auto& b) { return a.wallSeconds < b.wallSeconds; });
-    bench::PeerRun median = done[done.size() / 2];
-    std::vector<double> cpu;
-    for (const auto& run : done) cpu.push_back(run.cpuSeconds);
-    std::sort(cpu.begin(), cpu.end());
-    median.cpuSeconds = cpu[cpu.size() / 2];
-    return median;
-  };
-  other.peerOnEmptyFile = medianRun(empty, 1);
-  other.peerOnLog = medianRun(TheLogs().Ascii(plan.large), 3);
+  other.peerProblem = WithPeer([&](const std::string& program, const auto& display) {
+    const std::string empty = TheLogs().FreshPath("empty.log");
+    std::ofstream{empty};
+    other.peerOnEmptyFile = MedianPeerRun(program, display, empty, 1);
+    other.peerOnLog = MedianPeerRun(program, display, TheLogs().Ascii(plan.large), 3);
+  });
+}
+
+// The peer viewer once on a log beyond 4 GiB: a run takes as long as its index of the log.
+void MeasurePeerOnBigLog(bench::OtherFigures& other, const std::string& path) {
+  other.peerOnBigLogProblem = WithPeer([&](const std::string& program, const auto& display) {
+    other.peerOnBigLog = MedianPeerRun(program, display, path, 1);
+  });
 }
 
 }  // namespace
@@ -455,6 +468,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   std::vector<char*> args(argv, argv + argc);
   std::string followChildPath;
+  std::vector<std::string> growChild;  // path, bytes, bytes per second
   bool smoke = false;
   bool big = false;
   for (auto it = args.begin(); it != args.end();) {
@@ -464,6 +478,9 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(*it, "--follow-child") == 0 && it + 1 != args.end()) {
       followChildPath = *(it + 1);
       it = args.erase(it, it + 2);
+    } else if (std::strcmp(*it, "--grow-child") == 0 && args.end() - it >= 4) {
+      growChild.assign(it + 1, it + 4);
+      it = args.erase(it, it + 4);
     } else {
       ++it;
     }
@@ -476,6 +493,9 @@ int main(int argc, char** argv) {
   // The reload's pause is the follow rules' own wait, not work: it costs nothing here.
   platform::SetSleepFunction([](std::uint32_t) {});
   if (!followChildPath.empty()) return bench::FollowChildMain(followChildPath);
+  if (!growChild.empty()) {
+    return bench::GrowChildMain(growChild[0], std::stoll(growChild[1]), std::stoll(growChild[2]));
+  }
 
   bench::OtherFigures other;
   other.loadBefore = LoadAverage();
@@ -496,9 +516,15 @@ int main(int argc, char** argv) {
   // The gigabyte log is grown by its own child; the scroll frames were taken before.
   if (plan.big)
     other.follow[plan.huge] = bench::RunFollowChild(argv[0], TheLogs().Ascii(plan.huge));
+  if (plan.grownFromEmpty > 0) {
+    other.grown = bench::RunGrowChild(argv[0], TheLogs().FreshPath("grown.log"),
+                                      plan.grownFromEmpty, plan.growthPerSecond);
+  }
   // Logs beyond 4 GiB, each removed once measured: 4.4 GB and 8.8 GB.
   for (const std::int64_t bytes : plan.beyondFourGigabytes) {
     other.follow[bytes] = bench::RunFollowChild(argv[0], TheLogs().Ascii(bytes));
+    if (bytes == plan.beyondFourGigabytes.front())
+      MeasurePeerOnBigLog(other, TheLogs().Ascii(bytes));
     TheLogs().Remove(bytes);
   }
   other.loadAfter = LoadAverage();

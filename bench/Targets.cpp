@@ -83,6 +83,66 @@ void PeerTargets(Summary& summary, const Plan& plan, const OtherFigures& other) 
                 s.Has(Figure("open", plan.large)), ours / peer.wallSeconds, 1.0);
 }
 
+std::string FramesFigure(const FollowFigures::Frames& frames, int count) {
+  return "median " + Duration(frames.median) + ", worst " + Duration(frames.worst) + " of " +
+         std::to_string(count);
+}
+
+// What the child of a log beyond 4 GiB timed against its own floors, and its frames.
+void BeyondFourGigabytes(Summary& summary, const Plan& plan, const OtherFigures& other,
+                         std::int64_t bytes, const FollowFigures& f) {
+  const std::string size = SizeName(bytes);
+  summary.Judge("first open of " + size + " vs open floor, same child [<= 2x]",
+                Join(Duration(f.openSeconds), "floor " + Duration(f.openFloorSeconds)),
+                Times(f.openSeconds / f.openFloorSeconds), f.ok, f.openSeconds / f.openFloorSeconds,
+                2.0);
+  summary.Judge("1 KB append at " + size + " (the second) vs exact check [<= 1.5x]",
+                Join(Duration(f.appendSeconds), "check " + Duration(f.checkSeconds)),
+                Times(f.appendSeconds / f.checkSeconds), f.ok, f.appendSeconds / f.checkSeconds,
+                1.5);
+  summary.Judge("vertical scroll frame, random places in " + size + " [<= 16 ms]",
+                FramesFigure(f.scroll, 60), "", f.ok, f.scroll.worst, kFrameBudget);
+  summary.Judge("typing a character into " + size + ", caret mid-text [<= 16 ms]",
+                FramesFigure(f.typeMiddle, 30), "", f.ok, f.typeMiddle.worst, kFrameBudget);
+  summary.Judge("typing a character into " + size + ", caret at the end [<= 16 ms]",
+                FramesFigure(f.typeEnd, 30), "", f.ok, f.typeEnd.worst, kFrameBudget);
+  if (bytes != plan.beyondFourGigabytes.front()) return;
+  const std::string target = "first open of " + size + " vs the peer's launch to idle [<= 1x]";
+  if (!other.peerOnBigLog) {
+    summary.Add(target, "peer not measured: " + other.peerOnBigLogProblem, "", Verdict::kSkipped);
+  } else if (!other.peerOnBigLog->ok) {
+    summary.Add(target, "peer failed: " + other.peerOnBigLog->problem, "", Verdict::kMissing);
+  } else {
+    const PeerRun& peer = *other.peerOnBigLog;
+    summary.Judge(target,
+                  Duration(f.openSeconds) + "; peer " + Duration(peer.wallSeconds) + " wall, " +
+                      Duration(peer.cpuSeconds) + " CPU",
+                  Times(f.openSeconds / peer.wallSeconds) + " wall, " +
+                      Times(f.openSeconds / peer.cpuSeconds) + " CPU",
+                  f.ok, f.openSeconds / peer.wallSeconds, 1.0);
+  }
+}
+
+void GrownTarget(Summary& summary, const Plan& plan, const OtherFigures& other) {
+  const std::string target = "peak memory following a log from empty to " +
+                             SizeName(plan.grownFromEmpty) + " at " +
+                             SizeName(plan.growthPerSecond) + "/s [<= 1.2 B per log byte]";
+  if (!other.grown) {
+    summary.Add(target, "not run (needs --big)", "", Verdict::kSkipped);
+    return;
+  }
+  const GrowFigures& g = *other.grown;
+  summary.Judge(target,
+                g.ok ? PerByte(g.peakBytesPerLogByte) + " (steady " +
+                           PerByte(g.steadyBytesPerLogByte) + ") of " + std::to_string(g.logBytes) +
+                           " bytes, " + std::to_string(g.lines) + " lines; " +
+                           std::to_string(g.reloads) + " reloads in " + Duration(g.seconds) +
+                           ", median " + Duration(g.medianReloadSeconds) + ", worst " +
+                           Duration(g.worstReloadSeconds)
+                     : g.problem,
+                "", g.ok, g.peakBytesPerLogByte, 1.2);
+}
+
 void FollowTargets(Summary& summary, const Plan& plan, const OtherFigures& other) {
   const FollowFigures& shortLines = other.followShortLines;
   summary.Judge(
@@ -122,7 +182,9 @@ void FollowTargets(Summary& summary, const Plan& plan, const OtherFigures& other
                 !f.ok                ? Verdict::kMissing
                 : f.appendRewroteEnd ? Verdict::kMet
                                      : Verdict::kMissed);
+    if (bytes > plan.huge) BeyondFourGigabytes(summary, plan, other, bytes, f);
   }
+  GrownTarget(summary, plan, other);
 }
 
 }  // namespace
