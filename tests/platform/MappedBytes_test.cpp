@@ -12,7 +12,7 @@ namespace {
 using platform::MappedBytes;
 
 // A figure of the process's memory, in KiB: VmHWM (the peak so far) or VmRSS.
-long StatusKib(const std::string& name) {
+[[maybe_unused]] long StatusKib(const std::string& name) {
   std::ifstream status("/proc/self/status");
   std::string word;
   while (status >> word) {
@@ -49,6 +49,10 @@ TEST(MappedBytes, RefusesWhatNoMemoryHoldsAndKeepsItsBytes) {
   EXPECT_EQ(std::string_view(bytes), "kept");
 }
 
+// The sanitizer's runtime maps memory of its own beside the buffer, which the peak and resident
+// figures below count, so they are judged in the ordinary build only.
+#if !defined(__SANITIZE_ADDRESS__)
+
 // Growing a buffer of 256 MiB to twice that moves its pages: the peak memory does not rise by
 // another copy; releasing it gives the pages back. Measured in a child of its own, whose peak
 // starts low.
@@ -77,5 +81,7 @@ TEST(MappedBytesDeathTest, GrowsWithoutASecondCopy) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(GrowAndMeasure(), testing::ExitedWithCode(0), "");
 }
+
+#endif
 
 }  // namespace

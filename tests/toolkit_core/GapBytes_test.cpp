@@ -12,23 +12,24 @@ namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-// With 1 MiB of address space to spare, a replacement whose bytes fit in the removed ones and
-// the gap succeeds, and one that needs more fails and leaves the bytes as they were.
+// With 96 MiB of address space to spare (the sanitizer's runtime needs some of it for itself), a
+// replacement of 128 MiB whose bytes fit in the removed ones and the gap succeeds, and one that
+// needs more fails and leaves the bytes as they were.
 void ReplaceUnderALimit() {
-  toolkit::GapBytes bytes(platform::MappedBytes(std::string(16 * kMiB, 'a')));
-  const std::string same(16 * kMiB, 'b');
-  const std::string beyond(64 * kMiB, 'c');
-  testing_support::LimitAddressSpace(rlim_t{1} << 20);
-  bytes.Replace(0, 16 * kMiB, same);
+  toolkit::GapBytes bytes(platform::MappedBytes(std::string(128 * kMiB, 'a')));
+  const std::string same(128 * kMiB, 'b');
+  const std::string beyond(256 * kMiB, 'c');
+  testing_support::LimitAddressSpace(rlim_t{96} << 20);
+  bytes.Replace(0, 128 * kMiB, same);
   const bool fitted =
-      bytes.Size() == 16 * kMiB && bytes.At(0) == 'b' && bytes.At(16 * kMiB - 1) == 'b';
+      bytes.Size() == 128 * kMiB && bytes.At(0) == 'b' && bytes.At(128 * kMiB - 1) == 'b';
   bool refused = false;
   try {
     bytes.Replace(8, 16, beyond);
   } catch (const std::bad_alloc&) {
     refused = true;
   }
-  const bool kept = bytes.Size() == 16 * kMiB && bytes.Copy(0, 32) == std::string(32, 'b');
+  const bool kept = bytes.Size() == 128 * kMiB && bytes.Copy(0, 32) == std::string(32, 'b');
   std::exit(fitted && refused && kept ? 0 : 1);
 }
 
