@@ -55,9 +55,10 @@ void TLogView::UpdateScrollBars() {
   }
   SetFirstLine(first, false);
   // The lines in sight are measured, as their paint will lay them out anyway: the extent never
-  // shrinks under a line being shown.
-  const LineNumber last = std::min<LineNumber>(store_.LineCount(), FirstLine() + page + 1);
-  for (LineNumber line = first; line < last; ++line) layouts_->LineWidth(line);
+  // shrinks under a line being shown. A shorter text may have moved the first of them.
+  const LineNumber shown = FirstLine();
+  const LineNumber last = std::min<LineNumber>(store_.LineCount(), shown + page + 1);
+  for (LineNumber line = shown; line < last; ++line) layouts_->LineWidth(line);
 
   const std::int64_t x = ScrollX();
   QScrollBar* horizontal = horizontalScrollBar();
