@@ -232,10 +232,7 @@ bool TLogView::HandleMoveKey(QKeyEvent* event) {
       if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) step = page;
       if (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) step = -step;
       const LineNumber targetLine = std::clamp<LineNumber>(line + step, 0, store_.LineCount() - 1);
-      if (std::abs(step) > 1) {
-        QScrollBar* bar = verticalScrollBar();
-        bar->setValue(bar->value() + step);
-      }
+      if (std::abs(step) > 1) SetFirstLine(FirstLine() + step, step > 0);
       target = targetLine == line && std::abs(step) == 1
                    ? (step < 0 ? store_.LineStart(line) : store_.LineEnd(line))
                    : PositionInLineAtX(targetLine, x);
