@@ -1,6 +1,7 @@
 #include "toolkit/LogSearch.h"
 
 #include <QPointer>
+#include <cctype>
 
 #include "platform/CodePage.h"
 #include "toolkit/AnsiQt.h"
@@ -58,7 +59,7 @@ std::string LogSearch::InitialPattern() const {
   const auto from = static_cast<std::size_t>(view_->SelStart());
   const auto to = static_cast<std::size_t>(view_->SelEnd());
   if (from < to) {
-    const int line = view_->StoredLineOf(from);
+    const LineNumber line = view_->StoredLineOf(from);
     if (to <= view_->StoredLineEnd(line) && to - from <= kLongestInitialPattern) {
       return view_->Bytes(from, to);
     }
@@ -66,7 +67,7 @@ std::string LogSearch::InitialPattern() const {
   }
   // The word at the caret, as far as single bytes tell it.
   const bool utf8 = platform::ActiveCodePage() == platform::kCodePageUtf8;
-  const int line = view_->StoredLineOf(from);
+  const LineNumber line = view_->StoredLineOf(from);
   const std::size_t start = view_->StoredLineStart(line);
   const std::size_t end = view_->StoredLineEnd(line);
   const std::size_t lo = from - std::min(from - start, kLongestInitialPattern);
