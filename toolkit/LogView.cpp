@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -100,9 +99,9 @@ void TLogView::ReplaceText(std::string text) {
 }
 
 void TLogView::ReplaceText(platform::MappedBytes text) {
-  text.resize(std::string_view(text).find('\0') == std::string_view::npos
-                  ? text.size()
-                  : std::string_view(text).find('\0'));
+  if (const auto nul = std::string_view(text).find('\0'); nul != std::string_view::npos) {
+    text.resize(nul);
+  }
   ReplaceReceived(std::move(text), 0, true);
 }
 
