@@ -13,6 +13,7 @@
 
 #include "bench/BenchLogs.h"
 #include "bench/BenchWindow.h"
+#include "bench/OpenFloor.h"
 #include "bench/ProcessMemory.h"
 #include "bench/SelfChild.h"
 #include "bench/Timing.h"
@@ -32,17 +33,6 @@ constexpr int kChecks = 3;
 FollowFigures::Frames Judged(std::vector<double> seconds) {
   std::sort(seconds.begin(), seconds.end());
   return {seconds[seconds.size() / 2], seconds.back()};
-}
-
-// The open floor as the in-process benchmark times it, into fresh mapped memory.
-double OpenFloor(const std::string& path) {
-  platform::MappedBytes text;
-  toolkit::LineStartIndex starts;
-  Stopwatch clock;
-  toolkit::LoadViewText(path, text, {}, toolkit::kKeepNothing);
-  starts.Reset(static_cast<toolkit::LineNumber>(text.size() / 64 + 1));
-  toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
-  return starts.Count() > 0 ? clock.Seconds() : -1;
 }
 
 FollowFigures::Frames ScrollFrames(T_Vemtra& window) {
@@ -111,7 +101,7 @@ double ExactCheck(const std::string& path, std::int64_t& n) {
 }  // namespace
 
 int FollowChildMain(const std::string& path) {
-  const double floorSeconds = OpenFloor(path);
+  const double floorSeconds = TimeOpenFloor(path);
   if (!ResetPeakMemory()) return 1;
   auto window = ShownWindow(cpAlwaysTop);
   const long before = StatusKilobytes("VmRSS");

@@ -35,6 +35,7 @@
 #include "bench/FindBenchmark.h"
 #include "bench/FollowChild.h"
 #include "bench/GrowChild.h"
+#include "bench/OpenFloor.h"
 #include "bench/PeerViewer.h"
 #include "bench/Plan.h"
 #include "bench/ScreenReader.h"
@@ -71,16 +72,7 @@ void Record(benchmark::State& state, const std::string& name, double seconds) {
 // the mapped memory the view reads into.
 void OpenFloor(benchmark::State& state) {
   const std::string& path = TheLogs().Ascii(state.range(0));
-  for (auto _ : state) {
-    platform::MappedBytes text;
-    toolkit::LineStartIndex starts;
-    Stopwatch clock;
-    toolkit::LoadViewText(path, text, {}, toolkit::kKeepNothing);
-    starts.Reset(static_cast<toolkit::LineNumber>(text.size() / 64 + 1));
-    toolkit::AppendLineStarts(text, 0, text.size(), '\0', starts);
-    benchmark::DoNotOptimize(starts.Count());
-    Record(state, "open-floor", clock.Seconds());
-  }
+  for (auto _ : state) Record(state, "open-floor", bench::TimeOpenFloor(path));
 }
 
 // The same into buffers that held the log before, as a whole reload has them.
