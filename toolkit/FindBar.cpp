@@ -1,6 +1,7 @@
 #include "toolkit/FindBar.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -49,6 +50,10 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   field_->setObjectName(QStringLiteral("edtFind"));
   field_->setAccessibleName(Utf8("Find"));
   field_->setClearButtonEnabled(true);
+  // The field's clear button shows only an icon; its action's text is what a screen reader says.
+  if (auto* clear = field_->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+    clear->setText(Utf8("Clear"));
+  }
   label->setBuddy(field_);
   next_ = Button(this, "btnFindNext", "Next", "Find the next match (Enter, F3)");
   previous_ = Button(this, "btnFindPrevious", "Previous",

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,11 @@ TEST_F(ViewerTest, TheBarsControlsAreNamedAndItsResultIsAnnounced) {
               QString::fromUtf8(name))
         << object;
   }
+  // The field's own clear button, an icon alone, is named too.
+  auto* clear = Field(window)->findChild<QToolButton*>();
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(clear)->text(QAccessible::Name),
+            QStringLiteral("Clear"));
 
   std::vector<std::pair<QObject*, QAccessible::Event>> events;
   heard = &events;
