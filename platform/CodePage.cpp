@@ -423,6 +423,8 @@ std::size_t AnsiToUtf16(std::string_view ansi, char16_t* out) {
   return activeCodePage == kCodePageShiftJis ? ShiftJisToUtf16(ansi, out) : Utf8ToUtf16(ansi, out);
 }
 
+bool IsAscii(std::string_view text) { return AsciiRunAt(text, 0) == text.size(); }
+
 std::size_t Utf16Length(std::string_view ansi) {
   if (activeCodePage != kCodePageShiftJis) return Utf8Utf16Length(ansi);
   // ASCII bytes are one unit each in either code page; the rest is decoded, since whether a

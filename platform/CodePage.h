@@ -51,6 +51,8 @@ std::size_t AnsiToUtf16(std::string_view ansi, char16_t* out);
 
 // The number of units AnsiToUtf16 gives, without keeping them.
 std::size_t Utf16Length(std::string_view ansi);
+// True when every byte is ASCII, one UTF-16 unit each in either code page.
+bool IsAscii(std::string_view text);
 
 // AnsiToUtf16 that also tells, for every unit written, the offset of the byte its character
 // starts at; `offsets` ends with one more entry, ansi.size().

@@ -97,17 +97,42 @@ std::uint32_t LogViewAccessible::WidthOf(LineNumber line) const {
   return static_cast<std::uint32_t>(platform::Utf16Length(text_.Copy(start, end)) + 1);
 }
 
-std::vector<std::uint32_t> LogViewAccessible::WidthsOf(LineNumber first, LineNumber end) const {
-  std::vector<std::uint32_t> widths;
-  widths.reserve(static_cast<std::size_t>(std::max<LineNumber>(end - first, 0)));
-  for (LineNumber line = first; line < end; ++line) widths.push_back(WidthOf(line));
-  return widths;
+void LogViewAccessible::AppendWidths(LineNumber first, LineNumber end,
+                                     std::vector<std::uint32_t>& widths) const {
+  // Lines are looked at a run at a time: in a run of ASCII (the common log) a byte is a unit and
+  // a break is CR LF, CR or LF, so the widths come from the line starts alone.
+  constexpr LineNumber kRun = 256;
+  const LineNumber lines = text_.LineCount();
+  for (LineNumber from = first; from < end; from += kRun) {
+    const LineNumber to = std::min(end, from + kRun);
+    const std::size_t runStart = text_.LineStart(from);
+    const std::size_t runEnd = text_.LineEndWithBreak(to - 1);
+    const std::string_view run = text_.View(runStart, runEnd);
+    if (run.size() != runEnd - runStart || !platform::IsAscii(run)) {
+      for (LineNumber line = from; line < to; ++line) widths.push_back(WidthOf(line));
+      continue;
+    }
+    std::size_t start = runStart;
+    for (LineNumber line = from; line < to; ++line) {
+      const std::size_t next = text_.LineEndWithBreak(line);
+      std::size_t content = next - start;
+      if (line + 1 < lines) {
+        const bool crLf =
+            content >= 2 && run[next - 1 - runStart] == '\n' && run[next - 2 - runStart] == '\r';
+        content -= crLf ? 2 : 1;
+      }
+      widths.push_back(static_cast<std::uint32_t>(content + 1));
+      start = next;
+    }
+  }
 }
 
-const LineUnits& LogViewAccessible::Units() const {
+CountedLineUnits& LogViewAccessible::Units() const {
   if (!units_) {
-    units_.emplace();
-    units_->Assign(WidthsOf(0, text_.LineCount()));
+    units_.emplace([this](LineNumber first, LineNumber end,
+                          std::vector<std::uint32_t>& widths) { AppendWidths(first, end, widths); },
+                   [this] { return text_.LineCount(); });
+    linesCounted_ = text_.LineCount();
   }
   return *units_;
 }
@@ -140,8 +165,8 @@ void LogViewAccessible::OnTextChanged(std::size_t from, std::size_t removed, std
   TLogView* view = View();
   if (units_) {
     // Lines in front of the line before the change and lines that start behind it are as they
-    // were; the lines between are counted again.
-    const LineNumber oldLines = units_->Lines();
+    // were; the lines between are counted again, or left to be counted when asked for.
+    const LineNumber oldLines = linesCounted_;
     const LineNumber newLines = text_.LineCount();
     const LineNumber first = text_.LineOf(from > 0 ? from - 1 : 0);
     const LineNumber behind = newLines - 1 - text_.LineOf(SettledFrom(from + inserted));
@@ -150,10 +175,8 @@ void LogViewAccessible::OnTextChanged(std::size_t from, std::size_t removed, std
     if (first > oldEnd || first > newEnd || oldLines == 0) {
       units_.reset();
     } else {
-      const std::vector<std::uint32_t> widths = WidthsOf(first, newEnd);
-      units_->Replace(first, oldEnd - first, widths.data(), newEnd - first);
-      // Counted afresh when asked, should the kept lines ever miss a change.
-      if (units_->Lines() != newLines) units_.reset();
+      units_->Changed(first, oldEnd, newEnd);
+      linesCounted_ = newLines;
     }
   }
   const int offset = OffsetOf(from);
@@ -184,7 +207,7 @@ void LogViewAccessible::OnCaretMoved() {
 }
 
 int LogViewAccessible::OffsetOf(std::size_t position) const {
-  const LineUnits& units = Units();
+  CountedLineUnits& units = Units();
   position = std::min(position, text_.Size());
   const LineNumber line = text_.LineOf(position);
   const std::size_t start = text_.LineStart(line);
@@ -194,7 +217,7 @@ int LogViewAccessible::OffsetOf(std::size_t position) const {
 }
 
 std::size_t LogViewAccessible::PositionOf(int offset) const {
-  const LineUnits& units = Units();
+  CountedLineUnits& units = Units();
   const LineNumber line = units.LineAt(std::max(offset, 0));
   const std::int64_t local = std::max<std::int64_t>(offset - units.Before(line), 0);
   const std::size_t start = text_.LineStart(line);
@@ -218,7 +241,7 @@ QString LogViewAccessible::text(int startOffset, int endOffset) const {
   const int count = characterCount();
   startOffset = std::clamp(startOffset, 0, count);
   endOffset = std::clamp(endOffset, startOffset, count);
-  const LineUnits& units = Units();
+  CountedLineUnits& units = Units();
   QString text;
   text.reserve(endOffset - startOffset);
   // Line by line, each break one "\n".
@@ -252,7 +275,7 @@ QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTyp
     return text(0, count);
   }
   if (offset == count && offset > 0) offset = count - 1;
-  const LineUnits& units = Units();
+  CountedLineUnits& units = Units();
   const LineNumber line = units.LineAt(offset);
   const int lineStart = Clamped(units.Before(line));
   const int lineEnd = std::min(Clamped(units.Before(line + 1)), count);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/core/LineUnits.h"
+#include "toolkit/core/CountedLineUnits.h"
 
 namespace toolkit {
 
@@ -16,9 +16,9 @@ class TLogView;
 class TextStore;
 
 // The log view as a screen reader sees it: a multi-line editable text. Offsets count UTF-16
-// units over the whole text, each line break as one "\n". The units of every line are kept
-// while an assistive technology is active, counted in full the first time they are needed and
-// then only for the lines a change touches; lines are decoded only when read.
+// units over the whole text, each line break as one "\n". The units of the lines are kept while
+// an assistive technology is active, counted from the top only as far as something asks, and
+// then again only for the lines a change touches; lines are decoded only when read.
 class LogViewAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
@@ -77,18 +77,21 @@ class LogViewAccessible : public QAccessibleWidget,
   void OnTextChanged(std::size_t from, std::size_t removed, std::size_t inserted,
                      const std::string& removedHead);
   void OnCaretMoved();
-  // The units of every line, counted now if they are not kept.
-  const LineUnits& Units() const;
+  // The units of the lines, counted as far as they are asked for.
+  CountedLineUnits& Units() const;
   // A line's units with its break.
   std::uint32_t WidthOf(LineNumber line) const;
-  std::vector<std::uint32_t> WidthsOf(LineNumber first, LineNumber end) const;
+  // Appends the widths of lines [first, end).
+  void AppendWidths(LineNumber first, LineNumber end, std::vector<std::uint32_t>& widths) const;
   // The units of a line as decoded.
   std::u16string LineUnitsOf(LineNumber line) const;
 
   // The view's text, read only: the view's own, living as long as the view.
   const TextStore& text_;
   // Kept while an assistive technology is active; dropped at the first change after it stops.
-  mutable std::optional<LineUnits> units_;
+  mutable std::optional<CountedLineUnits> units_;
+  // The text's line count the units were last told of.
+  mutable LineNumber linesCounted_ = 0;
   QMetaObject::Connection changed_;
   QMetaObject::Connection caretMoved_;
 };
