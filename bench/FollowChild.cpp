@@ -101,6 +101,12 @@ double ExactCheck(const std::string& path, std::int64_t& n) {
 }  // namespace
 
 int FollowChildMain(const std::string& path) {
+  // The floor is timed a second time and that time kept. On a virtual machine the first touch
+  // of memory the host has not backed yet (or took back once it was freed) costs several times
+  // the reading itself, and the first big allocation of the process pays it: the first floor
+  // took 8-15 s at 4.4 GB where the second took 3-5 s. The open that follows gets the pages the
+  // second floor gave back, as the second floor got the first one's.
+  TimeOpenFloor(path);
   const double floorSeconds = TimeOpenFloor(path);
   if (!ResetPeakMemory()) return 1;
   auto window = ShownWindow(cpAlwaysTop);
