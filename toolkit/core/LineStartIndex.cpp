@@ -18,7 +18,9 @@ std::uint32_t LongestWithin(const std::uint32_t* lines, std::uint32_t count) noe
 
 }  // namespace
 
-LineStartIndex::LineStartIndex(std::uint32_t blockLines) : blockLines_(blockLines) {
+LineStartIndex::LineStartIndex(std::uint32_t blockLines)
+    : blockLines_(std::bit_floor(std::max<std::uint32_t>(blockLines, 1))),
+      blockShift_(std::countr_zero(blockLines_)) {
   AddSlab(1);
   std::uint32_t* lines = TakeSpare();
   lines[0] = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,7 +19,8 @@ class LineStartIndex {
  public:
   static constexpr std::uint32_t kBlockLines = 4096;
 
-  // `blockLines` is the capacity of a block; small ones let tests reach block edges.
+  // `blockLines`, a power of two, is the capacity of a block; small ones let tests reach block
+  // edges.
   explicit LineStartIndex(std::uint32_t blockLines = kBlockLines);
 
   LineNumber Count() const noexcept { return count_; }
@@ -72,6 +74,12 @@ class LineStartIndex {
   };
 
   std::size_t BlockOf(LineNumber line) const noexcept {
+    // A load fills every block: the guess holds until an edit splits or merges one in front.
+    const std::size_t guess =
+        std::min(static_cast<std::size_t>(line) >> blockShift_, firsts_.size() - 1);
+    if (firsts_[guess] <= line && (guess + 1 == firsts_.size() || line < firsts_[guess + 1])) {
+      return guess;
+    }
     return static_cast<std::size_t>(std::upper_bound(firsts_.begin(), firsts_.end(), line) -
                                     firsts_.begin()) -
            1;
@@ -89,6 +97,7 @@ class LineStartIndex {
   void ShiftBlocksFrom(std::size_t block, LineNumber lines, std::int64_t delta) noexcept;
 
   std::uint32_t blockLines_;
+  int blockShift_;  // log2 of blockLines_
   LineNumber count_ = 1;
   // By block, in text order: the first line, its start and the lines' offsets.
   std::vector<LineNumber> firsts_;
