@@ -211,7 +211,7 @@ void LineStartIndex::Reset(LineNumber lines) {
   LineStartIndex fresh(blockLines_);
   const LineNumber room = std::max<LineNumber>(lines, 1) + kStartsRoom;
   // One block more, for an edit that splits one.
-  fresh.AddSlab(static_cast<std::size_t>((room + blockLines_ - 1) / blockLines_));
+  fresh.AddSlab(static_cast<std::size_t>((room + blockLines_ - 1) / blockLines_) + 1);
   *this = std::move(fresh);
 }
 
