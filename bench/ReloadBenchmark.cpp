@@ -13,6 +13,8 @@
 //                           at the 8.8 GB whole reload), the peer on the 4.4 GB log, and a log
 //                           followed from empty to 1 GB as a writer adds 10 MB/s (~100 s)
 //   bench_reload --smoke    small logs, few samples, no peer (a check that it all runs)
+//   --in-process            with either: no peer and no child processes (figures of this
+//                           process only, for a run filtered with --benchmark_filter)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -370,6 +372,12 @@ void RegisterAll() {
   Register("Typing/Middle", large, plan.Keystrokes(),
            [](benchmark::State& s) { Typing(s, false); });
   Register("Typing/End", large, plan.Keystrokes(), [](benchmark::State& s) { Typing(s, true); });
+  if (plan.big) {
+    Register("Typing/Middle", plan.huge, plan.Keystrokes(),
+             [](benchmark::State& s) { Typing(s, false); });
+    Register("Typing/End", plan.huge, plan.Keystrokes(),
+             [](benchmark::State& s) { Typing(s, true); });
+  }
   // The targets again with a screen reader listening.
   Register("ScreenReader/FirstOpen", large, plan.Opens(), [](benchmark::State& s) {
     FirstOpen(s, TheLogs().Ascii(s.range(0)), "open", platform::kCodePageUtf8, true);
@@ -463,9 +471,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> growChild;  // path, bytes, bytes per second
   bool smoke = false;
   bool big = false;
+  bool inProcess = false;
   for (auto it = args.begin(); it != args.end();) {
     if (std::strcmp(*it, "--smoke") == 0 || std::strcmp(*it, "--big") == 0) {
       (std::strcmp(*it, "--smoke") == 0 ? smoke : big) = true;
+      it = args.erase(it);
+    } else if (std::strcmp(*it, "--in-process") == 0) {
+      inProcess = true;
       it = args.erase(it);
     } else if (std::strcmp(*it, "--follow-child") == 0 && it + 1 != args.end()) {
       followChildPath = *(it + 1);
@@ -493,7 +505,7 @@ int main(int argc, char** argv) {
   other.loadBefore = LoadAverage();
   std::printf("load average at the start: %.2f (%s)\n", other.loadBefore,
               plan.smoke ? "smoke run: small logs, figures not judged" : "full run");
-  MeasurePeer(other);
+  if (!inProcess) MeasurePeer(other);
 
   RegisterAll();
   int benchArgc = static_cast<int>(args.size());
@@ -503,6 +515,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
+  if (inProcess) {
+    other.loadAfter = LoadAverage();
+    std::printf("\nload average: %.2f at the start, %.2f at the end; median and worst\n",
+                other.loadBefore, other.loadAfter);
+    for (const std::string& name : bench::TheSamples().Names()) {
+      std::printf("  %-28s %s  %s\n", name.c_str(),
+                  bench::Duration(bench::TheSamples().Median(name)).c_str(),
+                  bench::Duration(bench::TheSamples().Worst(name)).c_str());
+    }
+    return reporter.errors > 0 ? 1 : 0;
+  }
   other.follow[plan.large] = bench::RunFollowChild(argv[0], TheLogs().GrowingCopy(plan.large));
   other.followShortLines = bench::RunFollowChild(argv[0], TheLogs().ShortLines(plan.large));
   // The gigabyte log is grown by its own child; the scroll frames were taken before.

@@ -28,6 +28,11 @@ class Samples {
   double Median(const std::string& name) const;
   double Worst(const std::string& name) const;
   std::size_t Count(const std::string& name) const;
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, seconds] : samples_) names.push_back(name);
+    return names;
+  }
 
  private:
   std::map<std::string, std::vector<double>> samples_;

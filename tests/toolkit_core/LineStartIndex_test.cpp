@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/RandomLogDriver.h"
 
 namespace {
 
@@ -29,8 +32,9 @@ struct Model {
   }
 };
 
-LineStartIndex Made(const std::vector<BytePosition>& starts) {
-  LineStartIndex index;
+LineStartIndex Made(const std::vector<BytePosition>& starts,
+                    std::uint32_t blockLines = LineStartIndex::kBlockLines) {
+  LineStartIndex index(blockLines);
   for (std::size_t i = 1; i < starts.size(); ++i) index.Append(starts[i]);
   return index;
 }
@@ -150,6 +154,107 @@ TEST(LineStartIndex, DropsLinesAtAndAroundTransitions) {
     index.Append(left.back() + 1);
     EXPECT_EQ(index.Start(index.Count() - 1), left.back() + 1) << keep;
     EXPECT_EQ(index.LineAt(left.back() + 1), index.Count() - 1) << keep;
+  }
+}
+
+// Random operations on an index of small blocks and on the plain list, compared after each:
+// edits at block edges, blocks split, emptied and merged, lines beyond 4 GiB.
+class LineStartIndexRandom {
+ public:
+  LineStartIndexRandom(unsigned seed, std::uint32_t blockLines)
+      : random_(seed), index_(blockLines) {}
+
+  void Step(const std::string& name) {
+    const int what = Pick(0, 99);
+    if (what < 25) {
+      const int lines = Pick(1, 12);
+      for (int i = 0; i < lines; ++i) {
+        model_.starts.push_back(model_.starts.back() + Gap());
+        index_.Append(model_.starts.back());
+      }
+    } else if (what < 32) {
+      const LineNumber keep = Pick(0, Count() + 1);
+      index_.DropFrom(keep);
+      model_.starts.resize(static_cast<std::size_t>(std::clamp<LineNumber>(keep, 1, Count())));
+    } else if (what < 34) {
+      index_.Clear();
+      model_.starts.assign(1, 0);
+    } else if (what < 35) {
+      index_.Reset(Pick(0, 50));
+      model_.starts.assign(1, 0);
+    } else if (what < 40) {
+      index_.Reserve(Count() + Pick(0, 40));
+    } else {
+      Edit();
+    }
+    const BytePosition end = model_.starts.back() + Pick(0, 3);
+    ExpectSame(index_, model_.starts, end, name);
+    if (testing::Test::HasFatalFailure()) return;
+    const LineNumber first = Pick(0, Count());
+    const LineNumber last = Pick(first, Count());
+    EXPECT_EQ(index_.Longest(first, last, end), ModelLongest(first, last, end))
+        << name << " lines " << first << " to " << last;
+  }
+
+ private:
+  LineNumber Count() const { return static_cast<LineNumber>(model_.starts.size()); }
+  LineNumber Pick(LineNumber from, LineNumber to) {
+    return std::uniform_int_distribution<LineNumber>(from, to)(random_);
+  }
+  // Mostly short lines; now and then one that crosses 2^32 or is longer than 4 GiB.
+  BytePosition Gap() {
+    const int kind = static_cast<int>(Pick(0, 29));
+    if (kind == 0) return kGiB4 + static_cast<BytePosition>(Pick(-3, 3));
+    if (kind == 1) return 3 * kGiB4 + static_cast<BytePosition>(Pick(0, 9));
+    if (kind == 2) return kGiB4 / 2 + static_cast<BytePosition>(Pick(0, 9));
+    return static_cast<BytePosition>(Pick(1, 60));
+  }
+  // Lines [first, last) replaced by some at random places after line first - 1; the line at
+  // `last` lands somewhere behind them, which sets how far the lines behind move.
+  void Edit() {
+    const LineNumber first = Pick(1, Count());
+    // Mostly within a block or two; now and then across many.
+    const LineNumber last =
+        std::min(Count(), first + (Pick(0, 9) == 0 ? Pick(0, Count()) : Pick(0, 3)));
+    const BytePosition front = model_.starts[static_cast<std::size_t>(first - 1)];
+    const LineNumber freshCount = Pick(0, 9) == 0 ? Pick(0, 40) : Pick(0, 2);
+    std::vector<BytePosition> fresh;
+    BytePosition at = front;
+    for (LineNumber i = 0; i < freshCount; ++i) fresh.push_back(at += Gap());
+    const BytePosition landing = at + Gap();
+    std::int64_t delta = static_cast<std::int64_t>(Pick(-1000, 1000));
+    if (last < Count()) {
+      delta = static_cast<std::int64_t>(landing) -
+              static_cast<std::int64_t>(model_.starts[static_cast<std::size_t>(last)]);
+    }
+    index_.Replace(first, last, fresh, delta);
+    model_.Replace(first, last, fresh, delta);
+  }
+  BytePosition ModelLongest(LineNumber first, LineNumber last, BytePosition end) const {
+    BytePosition longest = 0;
+    for (LineNumber line = first; line < last; ++line) {
+      const auto i = static_cast<std::size_t>(line);
+      const BytePosition next = i + 1 < model_.starts.size() ? model_.starts[i + 1] : end;
+      longest = std::max(longest, next - model_.starts[i]);
+    }
+    return longest;
+  }
+
+  std::mt19937_64 random_;
+  LineStartIndex index_;
+  Model model_;
+};
+
+TEST(LineStartIndex, RandomEditsMatchAPlainListOfStarts) {
+  for (const unsigned seed : testing_support::SeedsToRun({1, 2, 3}, 5)) {
+    for (const std::uint32_t blockLines : {1u, 2u, 4u, 16u}) {
+      LineStartIndexRandom run(seed, blockLines);
+      for (int step = 0; step < 600; ++step) {
+        run.Step("seed " + std::to_string(seed) + ", blocks of " + std::to_string(blockLines) +
+                 ", step " + std::to_string(step));
+        if (HasFailure()) return;
+      }
+    }
   }
 }
 
