@@ -224,11 +224,16 @@ class OracleTarget : public testing_support::DriverTarget {
     }
     // Kept also while the lines are apart: an undo after them takes back an edit made then.
     textBeforeStep_ = view_.log->Text();
-    // Characters typed one after another are one undo step in the view.
+    // Characters typed one after another are one undo step in the view; scrolling and focus
+    // moving away between them leave the caret where it was and do not end the run.
     const bool typing = step.kind == UserStep::kKey && !step.text.isEmpty() &&
                         !(step.modifiers & Qt::ControlModifier);
-    if (!typing || !typing_) textBeforeTyping_ = textBeforeStep_;
-    typing_ = typing;
+    const bool keepsTheRun = step.kind == UserStep::kScroll || step.kind == UserStep::kWheel ||
+                             step.kind == UserStep::kFocusElsewhere;
+    if (!keepsTheRun) {
+      if (!typing || !typing_) textBeforeTyping_ = textBeforeStep_;
+      typing_ = typing;
+    }
     if (memoAstray_) {
       // Lines apart: the step goes to both as it is, and the view is held to the rules alone.
       ApplyTo(*oracle_.log, step, *view_.log, elsewhere_);
@@ -732,7 +737,7 @@ TEST(LogViewOracle, TheRangeEndsWithTheLastLineWhole) {
 
 TEST(LogViewOracle, Utf8Logs) {
   RunAgainstTheOracle(platform::kCodePageUtf8,
-                      {1, 2, 78, 90, 100, 101, 112, 127, 129, 161, 207, 236}, 200);
+                      {1, 2, 78, 90, 100, 101, 112, 127, 129, 161, 207, 236, 838473}, 200);
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
