@@ -41,7 +41,7 @@ FollowStep ReadFollowedFile(const std::string& path, std::string_view shown, Byt
                             bool stripBlanks, platform::MappedBytes spare) {
   FollowStep step;
   step.text = std::move(spare);
-  step.kept = LoadViewText(path, step.text, shown, received > 0 ? received : kKeepNothing);
+  step.kept = LoadViewText(path, step.text, shown, received > 0 ? received : kKeepNothing).kept;
   if (!stripBlanks) return step;
   try {
     if (step.kept > 0) StripKept(step, shown, received);
