@@ -43,10 +43,10 @@ __attribute__((target("avx2"))) void MatchBlocks(std::string_view text, std::str
     const __m256i same = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(held + at.held));
     const __m256i behind = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(held + at.held + 1));
     const __m256i lfBytes = _mm256_cmpeq_epi8(block, lf);
+    const __m256i crBytes = _mm256_cmpeq_epi8(block, cr);
     const auto lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(lfBytes));
-    const auto crs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, cr)));
-    const auto nuls =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, nul)));
+    const auto crsOrNuls = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(crBytes, _mm256_cmpeq_epi8(block, nul))));
     // Equal where the shown text has the block's bytes in place, an LF read as its CR.
     const auto inPlace = static_cast<std::uint32_t>(_mm256_movemask_epi8(
         _mm256_cmpeq_epi8(_mm256_xor_si256(block, _mm256_and_si256(lfBytes, lfToCr)), same)));
@@ -59,21 +59,27 @@ __attribute__((target("avx2"))) void MatchBlocks(std::string_view text, std::str
       const bool highBefore = at.raw > 0 && static_cast<unsigned char>(raw[at.raw - 1]) >= 0x80;
       afterHigh = (high << 1) | (highBefore ? 1u : 0u);
     }
-    const bool plain = nuls == 0 && ((lfs | crs) & afterHigh) == 0;
-    // One LF at `k`: the bytes in front of it in place, its CR in place, and from it on shifted.
+    // No line end, or one LF at `k`: the bytes in front of it in place, its CR in place, and
+    // from it on shifted.
     const auto k =
         static_cast<unsigned>(__builtin_ctzll(static_cast<std::uint64_t>(lfs) | (1ull << 32)));
     const auto front = static_cast<std::uint32_t>((1ull << k) - 1);
     const auto through = static_cast<std::uint32_t>((2ull << k) - 1);
-    const bool oneLf =
-        crs == 0 && (lfs & (lfs - 1)) == 0 && ((inPlace | ~through) & (shifted | front)) == kAll;
+    if (crsOrNuls == 0 && (lfs & (lfs - 1)) == 0 && (lfs & afterHigh) == 0 &&
+        ((inPlace | ~through) & (shifted | front)) == kAll) {
+      at.raw += 32;
+      at.held += 32 + (lfs != 0 ? 1 : 0);
+      continue;
+    }
     // Only CR LF pairs, each within the block, and the block as it is in the text shown.
+    const auto crs = static_cast<std::uint32_t>(_mm256_movemask_epi8(crBytes));
     const bool pairs =
-        (crs << 1) == lfs && (crs >> 31) == 0 &&
+        crsOrNuls == crs && ((lfs | crs) & afterHigh) == 0 && (crs << 1) == lfs &&
+        (crs >> 31) == 0 &&
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, same))) == kAll;
-    if (!plain || !(oneLf || pairs)) return;
+    if (!pairs) return;
     at.raw += 32;
-    at.held += 32 + (crs == 0 && lfs != 0 ? 1 : 0);
+    at.held += 32;
   }
 }
 
