@@ -110,10 +110,11 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   const bool canKeep = endRewriteEnabled_ && receivedValid_ && receivedSize_ > 0;
   FollowStep step = ReadFollowedFile(path, store_.Contiguous(), canKeep ? receivedSize_ : 0,
                                      stripBlanks, TakeSpareBuffer());
-  ReplaceReceived(std::move(step.text), step.kept, step.compare);
+  ReplaceReceived(std::move(step.text), step.kept, step.compare, step.lineEnds);
 }
 
-void TLogView::ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare) {
+void TLogView::ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare,
+                               std::optional<std::size_t> lineEnds) {
   BeforeStoreChange();
   KeepOutgoingText();
   const std::size_t oldSize = store_.Size();
@@ -129,7 +130,7 @@ void TLogView::ReplaceReceived(platform::MappedBytes text, std::size_t kept, boo
     spare_ = std::move(text);
   } else if (!lastRewroteEnd_) {
     removedHead = RemovedHead(0, oldSize);
-    ReplaceWhole(std::move(text));
+    ReplaceWhole(std::move(text), lineEnds);
   }
   receivedSize_ = store_.Size();
   receivedValid_ = true;
@@ -140,10 +141,10 @@ void TLogView::ReplaceReceived(platform::MappedBytes text, std::size_t kept, boo
   PutCaretAndViewAtTopLeft();
 }
 
-void TLogView::ReplaceWhole(platform::MappedBytes text) {
+void TLogView::ReplaceWhole(platform::MappedBytes text, std::optional<std::size_t> lineEnds) {
   // The text held before is of no more use; its memory is better spent on the new one.
   spare_ = platform::MappedBytes();
-  WithinMemory([&] { spare_ = store_.Assign(std::move(text)); });
+  WithinMemory([&] { spare_ = store_.Assign(std::move(text), lineEnds); });
   // Kept for the next load without holding the old text's pages: a view shows one copy.
   spare_.release();
 }

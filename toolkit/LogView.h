@@ -214,11 +214,13 @@ class TLogView : public QAbstractScrollArea {
   void BeforeStoreChange() const {
     if (beforeStoreChange_) beforeStoreChange_();
   }
-  void ReplaceWhole(platform::MappedBytes text);
+  void ReplaceWhole(platform::MappedBytes text, std::optional<std::size_t> lineEnds);
   bool TryKeepReceived(platform::MappedBytes& text);
   // The text is shown[0, kept) followed by `text`; `compare` looks for the text received last
-  // at its start when nothing was kept.
-  void ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare);
+  // at its start when nothing was kept. `lineEnds` counts the line ends of a whole text, when
+  // the load counted them.
+  void ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare,
+                       std::optional<std::size_t> lineEnds = std::nullopt);
   void ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser);
   void AfterTextChange(std::size_t changedFrom);
   void PutCaretAndViewAtTopLeft();

@@ -55,6 +55,15 @@ TEST(ViewText, PieceBordersChangeNothing) {
       const std::string expected = AdjustLineBreaks(file.substr(0, file.find('\0')));
       LoadViewText(path, text);
       EXPECT_EQ(text, expected) << testing::PrintToString(c.atBorder) << " shifted " << shift;
+      // Compared with the text shown as it is read: all of it kept, then the shown text changed
+      // in the last byte before the border.
+      std::string shown = expected + "[ EOF ]\r\n";
+      EXPECT_EQ(LoadViewText(path, text, shown, 1), expected.size()) << shift;
+      EXPECT_EQ(text, "") << shift;
+      shown[AdjustLineBreaks(file.substr(0, kPiece - shift)).size() - 1] ^= 0x40;
+      const std::size_t common = CommonStart(expected, shown);
+      EXPECT_EQ(LoadViewText(path, text, shown, 1), common) << shift;
+      EXPECT_EQ(text, expected.substr(common)) << testing::PrintToString(c.atBorder) << shift;
     }
   }
 }

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/CodePage.h"
+#include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
+#include "toolkit/core/LineStarts.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 // What a followed file gives the view: the bytes that stay of those shown, what follows them,
 // and whether the view should still look for its received text at the start.
@@ -44,6 +50,41 @@ TEST(FollowText, KeepsTheReceivedStartAndStripsByThePolicy) {
     EXPECT_EQ(std::string(std::string_view(step.text)), c.text) << c.name;
     EXPECT_EQ(step.compare, c.compare) << c.name;
   }
+}
+
+// A whole text comes with the count of its line ends, as its index counts its lines: after
+// stripping too, and with a Shift-JIS character cut by the stripping. A text that kept the
+// shown start has no count.
+TEST(FollowText, CountsTheLineEndsOfAWholeText) {
+  struct Case {
+    unsigned codePage;
+    std::string file;
+    bool strip;
+  };
+  const Case cases[] = {
+      {platform::kCodePageUtf8, "", false},
+      {platform::kCodePageUtf8, "a\nb\r\nc\rd", false},
+      {platform::kCodePageUtf8, "\n\r\n\r\r", false},
+      {platform::kCodePageUtf8, "a\nb\0c\n"s, false},
+      {platform::kCodePageUtf8, "\r\n \n\ta\nb\n \r\n\n", true},
+      {platform::kCodePageUtf8, "\n\n\r\n ", true},
+      {platform::kCodePageShiftJis, "\x83\n\x83\x83\n", false},
+      {platform::kCodePageShiftJis, "a\n\x83\n\n", true},  // the stripping cuts the character
+      {platform::kCodePageShiftJis, "\n a\x83\r\n", true},
+  };
+  testing_support::TempDir dir;
+  for (const Case& c : cases) {
+    testing_support::ScopedCodePage page(c.codePage);
+    const std::string path = dir.Write("log.txt", c.file);
+    const toolkit::FollowStep step =
+        toolkit::ReadFollowedFile(path, {}, 0, c.strip, platform::MappedBytes());
+    std::vector<toolkit::BytePosition> starts;
+    toolkit::AppendLineStarts(step.text, 0, step.text.size(), '\0', starts);
+    ASSERT_TRUE(step.lineEnds.has_value()) << testing::PrintToString(c.file);
+    EXPECT_EQ(*step.lineEnds, starts.size()) << testing::PrintToString(c.file);
+  }
+  const std::string path = dir.Write("log.txt", "a\nb\n");
+  EXPECT_FALSE(toolkit::ReadFollowedFile(path, "a\r\n", 3, false, {}).lineEnds.has_value());
 }
 
 }  // namespace

@@ -63,6 +63,20 @@ void ExpectMatches(const toolkit::TextStore& store, const std::string& model) {
   }
 }
 
+TEST(TextStore, CountOfLineStartsHoldsOverLongTexts) {
+  // Long enough for the count's byte counters to be summed several times, and full of breaks.
+  for (const std::string unit : {"\n", "\r", "\r\n", "ab\rc\n\n", "\n\r\r\nxyz"}) {
+    std::string text;
+    while (text.size() < 20000) text += unit;
+    for (const std::size_t size : {text.size(), text.size() - 1, std::size_t{4097}}) {
+      const std::string_view part = std::string_view(text).substr(0, size);
+      std::vector<toolkit::BytePosition> starts;
+      toolkit::AppendLineStarts(part, 0, part.size(), '\0', starts);
+      EXPECT_EQ(toolkit::CountLineStarts(part), starts.size()) << testing::PrintToString(unit);
+    }
+  }
+}
+
 TEST(TextStore, LinesEndAtCrLfLoneCrAndLoneLf) {
   struct Case {
     unsigned codePage;

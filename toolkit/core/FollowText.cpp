@@ -1,9 +1,11 @@
 #include "toolkit/core/FollowText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
 
+#include "platform/CodePage.h"
 #include "toolkit/core/Trim.h"
 #include "toolkit/core/ViewText.h"
 
@@ -11,6 +13,22 @@ namespace toolkit {
 namespace {
 
 bool Blank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// The line ends of a line-broken text outside [start, end), which stripping its blanks leaves.
+// Each is a CR LF there, so its LF counts it; only the first byte behind the end can be the
+// second byte of a character, the byte in front of it being no blank.
+std::size_t LineEndsStripped(std::string_view text, std::size_t start, std::size_t end) {
+  const std::string_view front = text.substr(0, start);
+  const std::string_view back = text.substr(end);
+  std::size_t ends = static_cast<std::size_t>(std::count(front.begin(), front.end(), '\n') +
+                                              std::count(back.begin(), back.end(), '\n'));
+  if (!back.empty() && back.front() == '\n' &&
+      platform::ActiveCodePage() == platform::kCodePageShiftJis &&
+      platform::IsTrailByteAt(text, end)) {
+    --ends;
+  }
+  return ends;
+}
 
 // The stripping of a load that kept the shown start. The end is stripped from the new part
 // while that holds more than blanks, and from the kept start when the new part is all blanks;
@@ -41,7 +59,10 @@ FollowStep ReadFollowedFile(const std::string& path, std::string_view shown, Byt
                             bool stripBlanks, platform::MappedBytes spare) {
   FollowStep step;
   step.text = std::move(spare);
-  step.kept = LoadViewText(path, step.text, shown, received > 0 ? received : kKeepNothing);
+  const LoadedText loaded =
+      LoadViewText(path, step.text, shown, received > 0 ? received : kKeepNothing);
+  step.kept = loaded.kept;
+  step.lineEnds = loaded.lineEnds;
   if (!stripBlanks) return step;
   try {
     if (step.kept > 0) StripKept(step, shown, received);
@@ -54,6 +75,7 @@ FollowStep ReadFollowedFile(const std::string& path, std::string_view shown, Byt
     platform::MappedBytes& text = step.text;
     const std::string_view trimmed = TrimControlBytes(text);
     const auto start = static_cast<BytePosition>(trimmed.data() - text.data());
+    if (step.lineEnds) *step.lineEnds -= LineEndsStripped(text, start, start + trimmed.size());
     // An empty text may have no memory at all, which memmove must not be given.
     if (!trimmed.empty()) std::memmove(text.data(), trimmed.data(), trimmed.size());
     text.resize(trimmed.size());

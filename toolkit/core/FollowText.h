@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,12 @@ namespace toolkit {
 // The view keeps the first `kept` bytes it shows and puts `text` behind them (the whole text
 // when `kept` is 0). With `compare`, the view may still find the text it received last at the
 // start of `text`: blanks stripped from the file's front made a start the reading did not see.
+// `lineEnds` is the count of the line ends of a whole text, when the load counted them.
 struct FollowStep {
   platform::MappedBytes text;
   BytePosition kept = 0;
   bool compare = false;
+  std::optional<std::size_t> lineEnds;
 };
 
 // Reads the file (line breaks CR LF, cut at its first NUL) and, with `stripBlanks`, drops every

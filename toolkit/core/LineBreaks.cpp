@@ -119,15 +119,18 @@ void GrowFromTheFront(std::string& text, std::size_t oldSize) {
 
 std::size_t LineBreakGrowth(std::string_view text) { return Growth(text); }
 
-void AppendAdjustedLineBreaks(std::string_view text, std::string& out) {
+std::size_t AppendAdjustedLineBreaks(std::string_view text, std::string& out) {
   std::size_t runStart = 0;
+  std::size_t ends = 0;
   ForEachLineEnd(text, [&](std::size_t pos, std::size_t length) {
     out.append(text.data() + runStart, pos - runStart);
     out += "\r\n";
     runStart = pos + length;
+    ++ends;
   });
   // A lead byte as the very last byte stays as it is.
   out.append(text.data() + runStart, text.size() - runStart);
+  return ends;
 }
 
 std::string AdjustLineBreaks(std::string_view text) {

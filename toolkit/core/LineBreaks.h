@@ -20,7 +20,7 @@ std::size_t LineBreakGrowth(std::string_view text);
 // The pass in place when its growth is known already.
 void AdjustLineBreaksInPlace(std::string& text, std::size_t growth);
 
-// The pass out of place, appending to `out`.
-void AppendAdjustedLineBreaks(std::string_view text, std::string& out);
+// The pass out of place, appending to `out`. Returns the count of line ends it wrote.
+std::size_t AppendAdjustedLineBreaks(std::string_view text, std::string& out);
 
 }  // namespace toolkit

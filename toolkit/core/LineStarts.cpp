@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <type_traits>
 
 #include "platform/CodePage.h"
@@ -73,17 +74,24 @@ std::size_t CountLineStarts(std::string_view text) noexcept {
   std::size_t i = 0;
   const std::size_t size = text.size();
 #if defined(__SSE2__)
+  // Each byte that starts a line behind it adds one to a byte counter of its lane, for at most
+  // 255 blocks, then the counters are summed: the x86-64 baseline has no popcount instruction.
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 17 <= size; i += 16) {
-    const auto* at = reinterpret_cast<const __m128i*>(text.data() + i);
-    const __m128i block = _mm_loadu_si128(at);
-    // The same bytes one further on: the byte behind each.
-    const __m128i behind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 1));
-    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-    const auto loneCrs = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(behind, lf), _mm_cmpeq_epi8(block, cr))));
-    count += static_cast<std::size_t>(__builtin_popcount(lfs) + __builtin_popcount(loneCrs));
+  while (i + 17 <= size) {
+    const std::size_t blocks = std::min<std::size_t>(255, (size - 1 - i) / 16);
+    __m128i counters = _mm_setzero_si128();
+    for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      // The same bytes one further on: the byte behind each.
+      const __m128i behind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 1));
+      const __m128i lfs = _mm_cmpeq_epi8(block, lf);
+      const __m128i loneCrs =
+          _mm_andnot_si128(_mm_cmpeq_epi8(behind, lf), _mm_cmpeq_epi8(block, cr));
+      counters = _mm_sub_epi8(counters, _mm_or_si128(lfs, loneCrs));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
   }
 #endif
   for (; i < size; ++i) {

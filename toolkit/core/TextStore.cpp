@@ -14,12 +14,13 @@ namespace toolkit {
 
 TextStore::TextStore() = default;
 
-platform::MappedBytes TextStore::Assign(platform::MappedBytes text) {
+platform::MappedBytes TextStore::Assign(platform::MappedBytes text,
+                                        std::optional<std::size_t> lineEnds) {
   bytes_.MoveGap(Size());
   const std::size_t oldSize = Size();
   GapBytes old = std::exchange(bytes_, GapBytes(std::move(text)));
   try {
-    Reindex(oldSize);
+    Reindex(oldSize, lineEnds);
   } catch (const std::bad_alloc&) {
     // The index found no memory: the text before stays, indexed again in the memory its index
     // had.
@@ -169,17 +170,17 @@ bool TextStore::TrailByteAt(std::size_t pos) const noexcept {
   return run % 2 == 1;
 }
 
-void TextStore::Reindex(std::size_t oldSize) {
+void TextStore::Reindex(std::size_t oldSize, std::optional<std::size_t> lineEnds) {
   const std::string_view text = bytes_.Front(Size());
   // A text like the one before (a log loaded again) fits in the memory its index had, at that
   // text's lines per byte. Anything else is counted first, so that the index takes the memory
-  // it needs and is never copied while it grows.
+  // it needs and is never copied while it grows; a count the load made saves that pass.
   const double expected = oldSize == 0
                               ? 0.0
                               : static_cast<double>(LineCount()) * static_cast<double>(Size()) /
                                     static_cast<double>(oldSize);
   if (oldSize == 0 || expected > static_cast<double>(starts_.Capacity())) {
-    starts_.Reset(static_cast<LineNumber>(CountLineStarts(text)) + 1);
+    starts_.Reset(static_cast<LineNumber>(lineEnds ? *lineEnds : CountLineStarts(text)) + 1);
   } else {
     starts_.Clear();
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,10 @@ class TextStore {
 
   // Takes the text over as a whole, with its memory; gives back the memory of the text before
   // (empty), for the caller to reuse. Throws std::bad_alloc when memory runs out, and then holds
-  // the text it had, as every change does.
-  platform::MappedBytes Assign(platform::MappedBytes text);
+  // the text it had, as every change does. `lineEnds`, the count of the text's line ends when
+  // the caller has it, sizes the index without a pass to count them.
+  platform::MappedBytes Assign(platform::MappedBytes text,
+                               std::optional<std::size_t> lineEnds = std::nullopt);
   // Assign for bytes the store copies.
   void Assign(std::string_view text) { Assign(platform::MappedBytes(text)); }
 
@@ -77,7 +80,7 @@ class TextStore {
   // Whether the byte at `pos` is the second byte of a double-byte character.
   bool TrailByteAt(std::size_t pos) const noexcept;
   // Indexes the whole text; `oldSize` is the size of the text indexed before.
-  void Reindex(std::size_t oldSize);
+  void Reindex(std::size_t oldSize, std::optional<std::size_t> lineEnds);
   // Room in the index for the starts the bytes add, and `extra` more.
   void ReserveStartsFor(std::string_view bytes, LineNumber extra);
 

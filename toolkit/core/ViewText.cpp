@@ -3,10 +3,12 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FileReading.h"
+#include "toolkit/core/AdjustedMatch.h"
 #include "toolkit/core/LineBreaks.h"
 
 namespace toolkit {
@@ -91,6 +93,12 @@ class LoadTarget {
     if (!matching_) MakeRoom(text_, WholeText());
   }
 
+  // Whether the bytes so far are those shown, and the shown bytes they have not reached.
+  bool Matching() const noexcept { return matching_; }
+  std::string_view Unmatched() const noexcept { return shown_.substr(same_); }
+  // Takes the next piece of the load as the next `bytes` of the shown text, found equal.
+  void Skip(std::size_t bytes) noexcept { same_ += bytes; }
+
   // Takes the next piece, its line breaks already adjusted.
   void Add(std::string_view piece) {
     if (!matching_) {
@@ -139,8 +147,8 @@ class LoadTarget {
 };
 
 template <typename Buffer>
-std::size_t LoadInto(const std::string& path, Buffer& text, std::string_view shown,
-                     std::size_t keepAtLeast) {
+LoadedText LoadInto(const std::string& path, Buffer& text, std::string_view shown,
+                    std::size_t keepAtLeast) {
   try {
     platform::SharedReadFile file(path);
     const std::uint64_t size = file.SizeAtOpening();
@@ -151,10 +159,27 @@ std::size_t LoadInto(const std::string& path, Buffer& text, std::string_view sho
     piece.resize(kPieceBytes);
     std::size_t carried = 0;
     std::uint64_t offset = 0;
+    // Counted only while the text is gathered from the first byte on.
+    std::optional<std::size_t> lineEnds;
+    if (!target.Matching()) lineEnds = 0;
     for (;;) {
       const std::size_t got = file.ReadAt(piece.data() + carried, kPieceBytes - carried, offset);
       offset += got;
       std::string_view chunk(piece.data(), carried + got);
+      if (target.Matching()) {
+        // While the file is what is shown, the piece is compared as it lies: nothing is copied,
+        // and the NUL is looked for in the same pass. A piece that differs is made again below.
+        const std::size_t waiting = got == 0 ? 0 : BytesToHoldBack(chunk);
+        const std::string_view whole = chunk.substr(0, chunk.size() - waiting);
+        const AdjustedMatch match = MatchAdjustedLineBreaks(whole, target.Unmatched());
+        if (match.matches) {
+          target.Skip(match.shownBytes);
+          if (got == 0 || match.textBytes < whole.size()) break;
+          std::memmove(piece.data(), whole.data() + whole.size(), waiting);
+          carried = waiting;
+          continue;
+        }
+      }
       // The view ends at the first NUL, and what comes after it cannot change the line breaks
       // in front of it, so the reading stops there too.
       const void* nul = std::memchr(chunk.data(), '\0', chunk.size());
@@ -165,13 +190,15 @@ std::size_t LoadInto(const std::string& path, Buffer& text, std::string_view sho
       }
       const std::size_t waiting = last ? 0 : BytesToHoldBack(chunk);
       adjusted.clear();
-      AppendAdjustedLineBreaks(chunk.substr(0, chunk.size() - waiting), adjusted);
+      const std::size_t ends =
+          AppendAdjustedLineBreaks(chunk.substr(0, chunk.size() - waiting), adjusted);
+      if (lineEnds) *lineEnds += ends;
       target.Add(adjusted);
       if (last) break;
       std::memmove(piece.data(), chunk.data() + chunk.size() - waiting, waiting);
       carried = waiting;
     }
-    return target.Finish();
+    return {target.Finish(), lineEnds};
   } catch (const std::bad_alloc&) {
     ThrowMemoCapacityError();
   }
@@ -185,11 +212,11 @@ void LoadViewText(const std::string& path, std::string& text) {
 
 std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view shown,
                          std::size_t keepAtLeast) {
-  return LoadInto(path, text, shown, keepAtLeast);
+  return LoadInto(path, text, shown, keepAtLeast).kept;
 }
 
-std::size_t LoadViewText(const std::string& path, platform::MappedBytes& text,
-                         std::string_view shown, std::size_t keepAtLeast) {
+LoadedText LoadViewText(const std::string& path, platform::MappedBytes& text,
+                        std::string_view shown, std::size_t keepAtLeast) {
   return LoadInto(path, text, shown, keepAtLeast);
 }
 

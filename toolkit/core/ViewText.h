@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,15 @@ void LoadViewText(const std::string& path, std::string& text);
 inline constexpr std::size_t kKeepNothing = static_cast<std::size_t>(-1);
 std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view shown,
                          std::size_t keepAtLeast);
-// The same into mapped memory, which the log view holds: it grows without copying.
-std::size_t LoadViewText(const std::string& path, platform::MappedBytes& text,
-                         std::string_view shown, std::size_t keepAtLeast);
+// The same into mapped memory, which the log view holds: it grows without copying. A load that
+// gathers the whole text from its start also gives the count of its line ends (each CR LF of
+// the text that ends a line), so that the text's index is sized without counting them again.
+struct LoadedText {
+  std::size_t kept = 0;
+  std::optional<std::size_t> lineEnds;
+};
+LoadedText LoadViewText(const std::string& path, platform::MappedBytes& text,
+                        std::string_view shown, std::size_t keepAtLeast);
 
 // Throws Exception("文字列の大きさがメモの制限を越えました").
 [[noreturn]] void ThrowMemoCapacityError();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Whether a file's bytes are the text a log view shows, compared as they lie: the view holds
+// them line-broken (AppendAdjustedLineBreaks) and cut at the first NUL, and a reload that only
+// has to confirm that the start is unchanged need not make that text again.
+namespace toolkit {
+
+struct AdjustedMatch {
+  bool matches = false;        // the adjusted text is the start of `shown`
+  std::size_t textBytes = 0;   // the bytes of `text` in front of its first NUL
+  std::size_t shownBytes = 0;  // the bytes of `shown` it matched: the adjusted text's size
+};
+
+// Compares `text`, cut at its first NUL and line-broken, with the start of `shown`, in one pass
+// over both. `text` begins at a character start, as for AppendAdjustedLineBreaks.
+AdjustedMatch MatchAdjustedLineBreaks(std::string_view text, std::string_view shown);
+
+}  // namespace toolkit
