@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,24 @@ void Stop(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
+// Ends an X server so that it removes its lock and socket, and kills it if it does not end.
+void StopServer(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Stop(pid);
+}
+
+// Whether a display's lock was left by a server that is gone (one killed leaves it behind).
+bool LeftByAGoneServer(const std::string& lock) {
+  std::ifstream in(lock);
+  long pid = 0;
+  return in >> pid && pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 // A random cookie for the display, so that only our clients may connect.
 std::string Cookie() {
   std::ifstream random("/dev/urandom", std::ios::binary);
@@ -85,6 +105,27 @@ long CpuTicks(pid_t pid) {
   return utime + stime;
 }
 
+// The bytes the process has read so far (through read calls, from the page cache or the disk),
+// or -1 when that cannot be seen.
+long long BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+// Reads the file once, so that the peer reads it from the page cache, as the view's open does
+// after the floor has read it.
+void ReadIntoPageCache(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> piece(1 << 20);
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+  }
+}
+
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(const std::string& folder) {
@@ -94,6 +135,11 @@ VirtualDisplay::VirtualDisplay(const std::string& folder) {
   for (int display = 99; display < 160; ++display) {
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
     const std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
+    if (std::filesystem::exists(lock) && LeftByAGoneServer(lock)) {
+      std::error_code ignored;
+      std::filesystem::remove(lock, ignored);
+      std::filesystem::remove(socket, ignored);
+    }
     if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
     const std::string name = ":" + std::to_string(display);
     const pid_t xauth = Spawn({"xauth", "-f", authority_, "add", name, ".", cookie}, {});
@@ -116,13 +162,13 @@ VirtualDisplay::VirtualDisplay(const std::string& folder) {
       name_ = name;
       return;
     }
-    Stop(server);
+    StopServer(server);
   }
   problem_ = "Xvfb did not start on any free display";
 }
 
 VirtualDisplay::~VirtualDisplay() {
-  if (pid_ > 0) Stop(pid_);
+  if (pid_ > 0) StopServer(pid_);
 }
 
 std::string FindPeerViewer() {
@@ -141,6 +187,7 @@ PeerRun LaunchToIdle(const std::string& program, const VirtualDisplay& display,
                      double quietSeconds) {
   PeerRun run;
   const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  ReadIntoPageCache(file);
   Stopwatch clock;
   // Its own settings folder: the peer neither reads nor writes the user's.
   const pid_t pid = Spawn({program, "--multi", "--new-session", file},
@@ -150,6 +197,7 @@ PeerRun LaunchToIdle(const std::string& program, const VirtualDisplay& display,
                            {"HOME", configFolder}},
                           {"QT_QPA_PLATFORM"});
   long ticks = 0;
+  long long bytesRead = 0;
   double lastGrowth = 0;
   while (true) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -159,8 +207,11 @@ PeerRun LaunchToIdle(const std::string& program, const VirtualDisplay& display,
       run.problem = "the peer viewer exited during the run";
       return run;
     }
-    if (current > ticks) {
-      ticks = current;
+    // Reading counts as work too: a peer waiting for the disk uses no CPU and is not idle.
+    const long long read = BytesRead(pid);
+    if (current > ticks || read > bytesRead) {
+      ticks = std::max(ticks, current);
+      bytesRead = std::max(bytesRead, read);
       lastGrowth = now;
     } else if (ticks > 0 && now - lastGrowth >= quietSeconds) {
       break;

@@ -29,15 +29,15 @@ class VirtualDisplay {
 struct PeerRun {
   bool ok = false;
   std::string problem;
-  double wallSeconds = 0;  // from launch to its last use of the CPU
+  double wallSeconds = 0;  // from launch to the last time it used the CPU or read
   double cpuSeconds = 0;   // all its threads, up to then
 };
 
 // The peer viewer's program, or "" when it is not installed.
 std::string FindPeerViewer();
 
-// Starts the peer viewer on the file and watches its CPU time in /proc until it has not grown
-// for `quietSeconds`; then kills it.
+// Reads the file into the page cache, starts the peer viewer on it and watches its CPU time and
+// the bytes it reads in /proc until neither has grown for `quietSeconds`; then kills it.
 PeerRun LaunchToIdle(const std::string& program, const VirtualDisplay& display,
                      const std::string& file, const std::string& configFolder,
                      double quietSeconds = 0.3);
