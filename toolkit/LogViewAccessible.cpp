@@ -99,30 +99,19 @@ std::uint32_t LogViewAccessible::WidthOf(LineNumber line) const {
 
 void LogViewAccessible::AppendWidths(LineNumber first, LineNumber end,
                                      std::vector<std::uint32_t>& widths) const {
-  // Lines are looked at a run at a time: in a run of ASCII (the common log) a byte is a unit and
-  // a break is CR LF, CR or LF, so the widths come from the line starts alone.
+  // Lines are looked at a run at a time: in a run of ASCII (the common log) a byte is a unit, so
+  // a line's width is its length, and nothing is decoded.
   constexpr LineNumber kRun = 256;
-  const LineNumber lines = text_.LineCount();
   for (LineNumber from = first; from < end; from += kRun) {
     const LineNumber to = std::min(end, from + kRun);
     const std::size_t runStart = text_.LineStart(from);
     const std::size_t runEnd = text_.LineEndWithBreak(to - 1);
     const std::string_view run = text_.View(runStart, runEnd);
-    if (run.size() != runEnd - runStart || !platform::IsAscii(run)) {
-      for (LineNumber line = from; line < to; ++line) widths.push_back(WidthOf(line));
-      continue;
-    }
-    std::size_t start = runStart;
+    const bool ascii = run.size() == runEnd - runStart && platform::IsAscii(run);
     for (LineNumber line = from; line < to; ++line) {
-      const std::size_t next = text_.LineEndWithBreak(line);
-      std::size_t content = next - start;
-      if (line + 1 < lines) {
-        const bool crLf =
-            content >= 2 && run[next - 1 - runStart] == '\n' && run[next - 2 - runStart] == '\r';
-        content -= crLf ? 2 : 1;
-      }
-      widths.push_back(static_cast<std::uint32_t>(content + 1));
-      start = next;
+      widths.push_back(
+          ascii ? static_cast<std::uint32_t>(text_.LineEnd(line) - text_.LineStart(line) + 1)
+                : WidthOf(line));
     }
   }
 }
