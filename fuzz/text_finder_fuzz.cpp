@@ -1,5 +1,5 @@
 // The text finder under any pattern, options and text, in either code page, with the text split
-// at a gap as the log view's store holds it: nothing crashes or hangs, every match lies in the
+// into blocks as the log view's store holds it: nothing crashes or hangs, every match lies in the
 // text on a character's start, and the split text gives the matches the whole one gives.
 #include <cstdint>
 #include <string>
@@ -19,11 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string pattern(bytes, patternLength);
   const std::string text(bytes + patternLength, size - 4 - patternLength);
   const std::size_t gap = text.empty() ? 0 : data[3] % (text.size() + 1);
+  const std::size_t second = gap + (text.size() - gap) * (data[3] >> 4) / 16;
 
   const toolkit::TextFinder finder(pattern, options);
   const toolkit::SearchText whole(toolkit::TextPieces{text, {}});
-  const toolkit::SearchText split(toolkit::TextPieces{std::string_view(text).substr(0, gap),
-                                                      std::string_view(text).substr(gap)});
+  const std::string_view all(text);
+  const toolkit::SearchText split(toolkit::TextPieces(std::vector<std::string_view>{
+      all.substr(0, gap), all.substr(gap, second - gap), all.substr(second)}));
   const std::vector<toolkit::FindMatch> found = finder.All(whole, 0, text.size(), 64);
   FUZZ_CHECK(finder.All(split, 0, text.size(), 64) == found);
   for (const toolkit::FindMatch& m : found) {

@@ -39,6 +39,16 @@ class MappedBytes {
   void release() noexcept;
   void swap(MappedBytes& other) noexcept;
 
+  // Moves the bytes from `pos` on into a buffer of their own, which it returns; this one keeps
+  // [0, pos) and its capacity. Their pages' mapping moves instead of the bytes, so splitting
+  // gigabytes costs milliseconds; the page that holds `pos` goes with them and the bytes in front
+  // of `pos` on it are copied back. The returned buffer begins at that page's start, that is
+  // PageOffset(pos) bytes in front of what was at `pos`. Throws std::bad_alloc, with the bytes as
+  // they were, when the system has no memory or address space left.
+  MappedBytes SplitAt(std::size_t pos);
+  // Where `pos` lies within its page.
+  static std::size_t PageOffset(std::size_t pos) noexcept;
+
  private:
   char* data_ = nullptr;
   std::size_t size_ = 0;

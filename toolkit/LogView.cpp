@@ -108,8 +108,10 @@ void TLogView::ReplaceText(platform::MappedBytes text) {
 void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   BeforeStoreChange();
   const bool canKeep = endRewriteEnabled_ && receivedValid_ && receivedSize_ > 0;
-  FollowStep step = ReadFollowedFile(path, store_.Contiguous(), canKeep ? receivedSize_ : 0,
-                                     stripBlanks, TakeSpareBuffer());
+  // The file is compared with the text shown in one piece; an edit may have left it in blocks.
+  const std::string_view shown = WithinMemory([&] { return store_.Contiguous(); });
+  FollowStep step =
+      ReadFollowedFile(path, shown, canKeep ? receivedSize_ : 0, stripBlanks, TakeSpareBuffer());
   ReplaceReceived(std::move(step.text), step.kept, step.compare, step.lineEnds);
 }
 

@@ -225,8 +225,8 @@ TEST(TextFinder, FirstAndLastKeepToTheirRange) {
   EXPECT_EQ(twice.All(run, 0, 4, 10).size(), 2u);
 }
 
-// The store's two pieces give what one piece gives, wherever the gap stands; and plain text is
-// found where a naive walk over the characters finds it.
+// The store's blocks give what one piece gives, wherever they are split; and plain text is found
+// where a naive walk over the characters finds it.
 TEST(TextFinder, MatchesAcrossTheGapAgreeWithOnePiece) {
   const unsigned seed = std::random_device{}();
   std::printf("seed %u\n", seed);
@@ -245,12 +245,17 @@ TEST(TextFinder, MatchesAcrossTheGapAgreeWithOnePiece) {
              pos = text.find("\x83\x41"))
           text.replace(pos, 2, "\xC3\xA4");
       }
-      toolkit::TextStore store;
+      // Edits that leave the text as it was split it into blocks where they were made.
+      toolkit::TextStore store(1);
       store.Assign(text);
-      const std::size_t at = random() % (text.size() + 1);
-      store.Replace(at, at, "");
-      store.Replace(at, at, "x");
-      store.Replace(at, at + 1, "");
+      std::size_t at = 0;
+      for (int edit = 0; edit < 3; ++edit) {
+        at = random() % (text.size() + 1);
+        store.Replace(at, at, "");
+        store.Replace(at, at, "x");
+        store.Replace(at, at + 1, "");
+      }
+      ASSERT_EQ(store.Copy(0, store.Size()), text);
       const SearchText split(store.Pieces());
       const SearchText whole(TextPieces{text, {}});
       for (const std::string& raw : patterns) {
@@ -280,6 +285,44 @@ TEST(TextFinder, MatchesAcrossTheGapAgreeWithOnePiece) {
         ASSERT_EQ(plain.All(split, 0, text.size(), 1000), naive)
             << "seed " << seed << " text " << testing::PrintToString(text);
       }
+    }
+  }
+}
+
+// Pieces shorter and longer than a seam's reach, with a match across and beside every seam:
+// searched in place and in the seams' copies, they give what one piece gives.
+TEST(TextFinder, PiecesOfAnySizeAgreeWithOnePiece) {
+  constexpr std::size_t kReach = SearchText::kSeamReach;
+  const std::vector<std::size_t> sizes = {1,  kReach - 1, 3, 2 * kReach + 5, kReach,
+                                          10, kReach + 1, 2, 3 * kReach};
+  std::string text;
+  std::vector<std::size_t> seams;
+  for (const std::size_t size : sizes) {
+    text += std::string(size, '.');
+    seams.push_back(text.size());
+  }
+  for (const std::size_t seam : seams) {
+    for (const std::size_t at : {seam - std::min<std::size_t>(seam, 3), seam + 20}) {
+      if (at + 6 <= text.size()) text.replace(at, 6, "needle");
+    }
+  }
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (const std::size_t seam : seams) {
+    pieces.push_back(std::string_view(text).substr(start, seam - start));
+    start = seam;
+  }
+  const SearchText split{TextPieces(pieces)};
+  ASSERT_EQ(split.Pieces().Count(), sizes.size());
+  const SearchText whole(TextPieces{text, {}});
+  for (const FindOptions options : {kPlain, kRegex}) {
+    for (const char* pattern : {"needle", "dle", "d"}) {
+      const TextFinder finder(pattern, options);
+      // Needles close to each other overwrite one another: twelve stay whole.
+      const auto expected = finder.All(whole, 0, text.size(), 1000);
+      EXPECT_EQ(expected.size(), 12U) << pattern;
+      EXPECT_EQ(finder.All(split, 0, text.size(), 1000), expected) << pattern;
+      EXPECT_EQ(finder.Last(split, 0, text.size()), finder.Last(whole, 0, text.size())) << pattern;
     }
   }
 }

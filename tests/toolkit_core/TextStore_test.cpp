@@ -16,6 +16,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -116,11 +117,12 @@ TEST(TextStore, LinesEndAtCrLfLoneCrAndLoneLf) {
 }
 
 // Assignments, extensions and edits in random order, checked after each step against the text
-// kept as a plain string; under Shift-JIS an edit can change how the bytes behind it pair.
-class TextStoreRandom : public testing::TestWithParam<unsigned> {};
+// kept as a plain string; under Shift-JIS an edit can change how the bytes behind it pair. With
+// a small `nearby` the bytes lie in many blocks, and lines and characters straddle their seams.
+class TextStoreRandom : public testing::TestWithParam<std::tuple<unsigned, std::size_t>> {};
 
 TEST_P(TextStoreRandom, EditsKeepBytesAndLineStarts) {
-  testing_support::ScopedCodePage codePage(GetParam());
+  testing_support::ScopedCodePage codePage(std::get<0>(GetParam()));
   const char alphabet[] = {'a', 'b', '\r', '\n', ' ', '\x81', '\x9F', '\xE0'};
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);
@@ -132,7 +134,7 @@ TEST_P(TextStoreRandom, EditsKeepBytesAndLineStarts) {
       for (char& c : text) c = alphabet[pick(sizeof alphabet - 1)];
       return text;
     };
-    toolkit::TextStore store;
+    toolkit::TextStore store(std::get<1>(GetParam()));
     std::string model;
     for (int step = 0; step < 300; ++step) {
       switch (pick(6)) {
@@ -177,7 +179,10 @@ TEST_P(TextStoreRandom, EditsKeepBytesAndLineStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, TextStoreRandom,
-                         testing::Values(platform::kCodePageUtf8, platform::kCodePageShiftJis));
+                         testing::Combine(testing::Values(platform::kCodePageUtf8,
+                                                          platform::kCodePageShiftJis),
+                                          testing::Values(toolkit::BlockBytes::kNearby,
+                                                          std::size_t{2}, std::size_t{40})));
 
 TEST(TextStore, ExtensionHandsBackTheOldMemory) {
   toolkit::TextStore store;

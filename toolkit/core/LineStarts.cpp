@@ -16,16 +16,16 @@ namespace {
 // Shift-JIS, the second byte of a character.
 template <typename Starts>
 inline void NoteBreakAt(std::string_view text, std::size_t i, std::size_t to, char next,
-                        bool shiftJis, Starts& starts) {
+                        bool shiftJis, std::size_t base, Starts& starts) {
   if (text[i] == '\r') {
     const char after = i + 1 < to ? text[i + 1] : next;
     if (after == '\n') return;  // the LF ends this line
   }
   if (shiftJis && platform::IsTrailByteAt(text, i)) return;
   if constexpr (std::is_same_v<Starts, LineStartIndex>) {
-    starts.Append(i + 1);
+    starts.Append(base + i + 1);
   } else {
-    starts.push_back(i + 1);
+    starts.push_back(base + i + 1);
   }
 }
 
@@ -33,7 +33,7 @@ bool ShiftJisActive() { return platform::ActiveCodePage() == platform::kCodePage
 
 template <typename Starts>
 void AppendStarts(std::string_view text, std::size_t from, std::size_t to, char next,
-                  Starts& starts) {
+                  std::size_t base, Starts& starts) {
   const bool shiftJis = ShiftJisActive();
   std::size_t i = from;
 #if defined(__SSE2__)
@@ -45,27 +45,27 @@ void AppendStarts(std::string_view text, std::size_t from, std::size_t to, char 
     auto mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
     while (mask != 0) {
-      NoteBreakAt(text, i + static_cast<std::size_t>(__builtin_ctz(mask)), to, next, shiftJis,
+      NoteBreakAt(text, i + static_cast<std::size_t>(__builtin_ctz(mask)), to, next, shiftJis, base,
                   starts);
       mask &= mask - 1;
     }
   }
 #endif
   for (; i < to; ++i) {
-    if (text[i] == '\r' || text[i] == '\n') NoteBreakAt(text, i, to, next, shiftJis, starts);
+    if (text[i] == '\r' || text[i] == '\n') NoteBreakAt(text, i, to, next, shiftJis, base, starts);
   }
 }
 
 }  // namespace
 
 void AppendLineStarts(std::string_view text, BytePosition from, BytePosition to, char next,
-                      LineStartIndex& starts) {
-  AppendStarts(text, from, to, next, starts);
+                      LineStartIndex& starts, BytePosition base) {
+  AppendStarts(text, from, to, next, base, starts);
 }
 
 void AppendLineStarts(std::string_view text, BytePosition from, BytePosition to, char next,
-                      std::vector<BytePosition>& starts) {
-  AppendStarts(text, from, to, next, starts);
+                      std::vector<BytePosition>& starts, BytePosition base) {
+  AppendStarts(text, from, to, next, base, starts);
 }
 
 std::size_t CountLineStarts(std::string_view text) noexcept {

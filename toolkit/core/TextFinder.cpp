@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "toolkit/core/PlainScan.h"
@@ -125,24 +126,29 @@ void DecodeWithOffsets(std::string_view ansi, std::string& utf8, std::vector<std
 
 }  // namespace
 
-SearchText::SearchText(TextPieces pieces) : pieces_(pieces) {
-  const std::size_t size = pieces.Size();
-  const std::size_t gap = pieces.front.size();
-  if (pieces.back.empty() || pieces.front.empty()) {
-    const std::string_view whole = pieces.back.empty() ? pieces.front : pieces.back;
-    blocks_.push_back({whole, 0, 0, size});
-    return;
+SearchText::SearchText(TextPieces pieces) : pieces_(std::move(pieces)) {
+  // Matches starting well inside a piece are searched in place; those starting near the seam
+  // between two pieces, in a copy of the bytes around it. Every block holds kSeamReach bytes
+  // behind what it owns, or the text's end.
+  const std::size_t size = pieces_.Size();
+  std::size_t owned = 0;
+  for (std::size_t i = 0; i < pieces_.Count() && owned < size; ++i) {
+    const std::size_t start = pieces_.PieceStart(i);
+    const std::size_t end = start + pieces_.Piece(i).size();
+    if (end <= owned) continue;
+    const std::size_t inPlaceTo = end == size ? size : end - std::min(end, kSeamReach);
+    if (inPlaceTo > owned) {
+      blocks_.push_back({pieces_.Piece(i), start, owned, inPlaceTo});
+      owned = inPlaceTo;
+    }
+    if (owned < end) {
+      const std::size_t ownTo = std::min(size, end + kSeamReach);
+      std::string& seam = seams_.emplace_back();
+      pieces_.AppendTo(seam, owned, std::min(size, ownTo + kSeamReach));
+      blocks_.push_back({seam, owned, owned, ownTo});
+      owned = ownTo;
+    }
   }
-  // Matches starting near the seam are searched in a copy of the bytes around it.
-  const std::size_t seamFrom = gap - std::min(gap, kSeamReach);
-  const std::size_t seamTo = std::min(size, gap + kSeamReach);
-  const std::size_t seamEnd = std::min(size, gap + 2 * kSeamReach);
-  seam_.reserve(seamEnd - seamFrom);
-  seam_.append(pieces.front.substr(seamFrom));
-  seam_.append(pieces.back.substr(0, seamEnd - gap));
-  if (seamFrom > 0) blocks_.push_back({pieces.front, 0, 0, seamFrom});
-  blocks_.push_back({seam_, seamFrom, seamFrom, seamTo});
-  if (seamTo < size) blocks_.push_back({pieces.back, gap, seamTo, size});
 }
 
 TextFinder::TextFinder(std::string_view pattern, FindOptions options)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,12 +29,12 @@ struct FindMatch {
   bool operator==(const FindMatch&) const = default;
 };
 
-// A text prepared for searching: its two pieces, and a copy of the bytes around the seam
-// between them, so that a match may cross the gap without the text being moved.
+// A text prepared for searching: its pieces, and a copy of the bytes around each seam between
+// them, so that a match may cross a seam without the text being joined.
 class SearchText {
  public:
   explicit SearchText(TextPieces pieces);
-  // The blocks point into the object's own copy of the seam.
+  // The blocks point into the object's own copies of the seams.
   SearchText(const SearchText&) = delete;
   SearchText& operator=(const SearchText&) = delete;
 
@@ -54,7 +55,8 @@ class SearchText {
 
  private:
   TextPieces pieces_;
-  std::string seam_;
+  // A deque: its strings stay where they are while more are added.
+  std::deque<std::string> seams_;
   std::vector<Block> blocks_;
 };
 

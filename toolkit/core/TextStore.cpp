@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,13 +13,12 @@
 
 namespace toolkit {
 
-TextStore::TextStore() = default;
+TextStore::TextStore(std::size_t nearby) : nearby_(nearby), bytes_(nearby) {}
 
 platform::MappedBytes TextStore::Assign(platform::MappedBytes text,
                                         std::optional<std::size_t> lineEnds) {
-  bytes_.MoveGap(Size());
   const std::size_t oldSize = Size();
-  GapBytes old = std::exchange(bytes_, GapBytes(std::move(text)));
+  BlockBytes old = std::exchange(bytes_, BlockBytes(std::move(text), nearby_));
   try {
     Reindex(oldSize, lineEnds);
   } catch (const std::bad_alloc&) {
@@ -26,7 +26,7 @@ platform::MappedBytes TextStore::Assign(platform::MappedBytes text,
     // had.
     bytes_ = std::move(old);
     starts_.Clear();
-    AppendLineStarts(bytes_.Front(oldSize), 0, oldSize, '\0', starts_);
+    ScanStarts(0, oldSize, '\0', starts_);
     extent_.Recompute(starts_, Size());
     throw;
   }
@@ -36,7 +36,7 @@ platform::MappedBytes TextStore::Assign(platform::MappedBytes text,
 bool TextStore::TryExtend(platform::MappedBytes& text, std::size_t prefix,
                           platform::MappedBytes& spare) {
   if (prefix > Size() || text.size() < prefix) return false;
-  const std::string_view held = bytes_.Front(Size());
+  const std::string_view held = bytes_.Joined();
   // An empty text may have no memory at all, which memcmp must not be given even for no bytes.
   if (prefix != 0 && std::memcmp(text.data(), held.data(), prefix) != 0) return false;
   Extend(text, prefix, spare);
@@ -45,28 +45,25 @@ bool TextStore::TryExtend(platform::MappedBytes& text, std::size_t prefix,
 
 void TextStore::Extend(platform::MappedBytes& text, std::size_t prefix,
                        platform::MappedBytes& spare) {
-  bytes_.MoveGap(Size());
   // Memory is found before anything changes, so that a failure leaves the text as it was.
   ReserveStartsFor(
       std::string_view(text).substr(std::min(text.size(), prefix == 0 ? 0 : prefix - 1)), 0);
+  BlockBytes taken(std::move(text), nearby_);
   const std::size_t goneLongest = DropLinesFrom(prefix);
   spare = bytes_.Release();
   spare.release();
-  bytes_ = GapBytes(std::move(text));
+  bytes_ = std::move(taken);
   text.clear();
   IndexFrom(prefix, goneLongest);
 }
 
 void TextStore::Splice(std::size_t keep, std::string_view tail) {
   keep = std::min(keep, Size());
-  bytes_.MoveGap(Size());
   // Memory is found before anything changes, so that a failure leaves the text as it was; a
   // start at `keep` may come back.
-  const std::size_t freed = Size() - keep;
-  bytes_.ReserveGap(tail.size() > freed ? tail.size() - freed : 0);
+  bytes_.Prepare(keep, Size(), tail.size());
   ReserveStartsFor(tail, 1);
   const std::size_t goneLongest = DropLinesFrom(keep);
-  // The bytes behind `keep` join the gap, and the tail goes in front of it.
   bytes_.Replace(keep, Size(), tail);
   IndexFrom(keep, goneLongest);
 }
@@ -88,7 +85,7 @@ std::size_t TextStore::DropLinesFrom(std::size_t prefix) {
 void TextStore::IndexFrom(std::size_t prefix, std::size_t goneLongest) {
   const LineNumber lastKept = LineCount() - 1;
   const std::size_t scanFrom = prefix == 0 ? 0 : prefix - 1;
-  AppendLineStarts(bytes_.Front(Size()), scanFrom, Size(), '\0', starts_);
+  ScanStarts(scanFrom, Size(), '\0', starts_);
   extent_.Replaced(starts_, lastKept, goneLongest, Size());
 }
 
@@ -97,11 +94,8 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   to = std::min(to, size);
   from = std::min(from, to);
   // Memory is found before anything changes: room for the breaks of the bytes, the byte in front
-  // of them and the one that pairs anew behind them.
+  // of them and the one that pairs anew behind them. The bytes find their own.
   ReserveStartsFor(bytes, 2);
-  // The gap grows where it stands (at the end after a load, where nothing has to move), then
-  // takes the removed bytes, and the inserted ones go in front of it.
-  bytes_.ReserveGap(bytes.size());
   bytes_.Replace(from, to, bytes);
 
   // Under Shift-JIS the bytes behind the edit may now pair differently, up to the first byte
@@ -121,15 +115,10 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view bytes
   const LineNumber last = starts_.LineAt(to + shifted) + 1;
   std::vector<BytePosition> fresh;
   // A start s depends on the bytes at s - 1 and s: scan from the byte before the edit to the
-  // end of the inserted bytes, with the byte behind them deciding a CR at the end. The text in
-  // front of the gap is one piece, and it begins at a character start.
+  // end of the inserted bytes, with the byte behind them deciding a CR at the end.
   const std::size_t scanFrom = from == 0 ? 0 : from - 1;
   const std::size_t scanTo = from + bytes.size() + shifted;
-  const std::string_view front = bytes_.Front(scanTo);
-  if (scanTo > scanFrom) {
-    const char next = scanTo < Size() ? At(scanTo) : '\0';
-    AppendLineStarts(front, scanFrom, scanTo, next, fresh);
-  }
+  if (scanTo > scanFrom) ScanStarts(scanFrom, scanTo, scanTo < Size() ? At(scanTo) : '\0', fresh);
   const bool sameBreaks =
       static_cast<LineNumber>(fresh.size()) == std::max<LineNumber>(last - first, 0);
   starts_.Replace(first, std::max(first, last), fresh, delta);
@@ -171,7 +160,8 @@ bool TextStore::TrailByteAt(std::size_t pos) const noexcept {
 }
 
 void TextStore::Reindex(std::size_t oldSize, std::optional<std::size_t> lineEnds) {
-  const std::string_view text = bytes_.Front(Size());
+  // A text taken over whole is one block.
+  const std::string_view text = bytes_.Joined();
   // A text like the one before (a log loaded again) fits in the memory its index had, at that
   // text's lines per byte. Anything else is counted first, so that the index takes the memory
   // it needs and is never copied while it grows; a count the load made saves that pass.
@@ -186,6 +176,41 @@ void TextStore::Reindex(std::size_t oldSize, std::optional<std::size_t> lineEnds
   }
   AppendLineStarts(text, 0, Size(), '\0', starts_);
   extent_.Recompute(starts_, Size());
+}
+
+template <typename Starts>
+void TextStore::ScanStarts(std::size_t from, std::size_t to, char next, Starts& starts) const {
+  if (from >= to) return;
+  const TextPieces pieces = bytes_.Pieces();
+  const bool shiftJis = platform::ActiveCodePage() == platform::kCodePageShiftJis;
+  const auto lead = [](char c) { return platform::IsLeadByte(static_cast<unsigned char>(c)); };
+  std::string context;
+  for (std::size_t i = pieces.PieceAt(from); i < pieces.Count() && pieces.PieceStart(i) < to; ++i) {
+    const std::size_t start = pieces.PieceStart(i);
+    const std::string_view piece = pieces.Piece(i);
+    std::size_t scanFrom = std::max(from, start);
+    const std::size_t scanTo = std::min(to, start + piece.size());
+    if (shiftJis && start > 0) {
+      // Whether a byte is a second byte is told by the lead bytes in front of it. Up to the
+      // piece's first other byte they reach into the piece before, and are read from a copy.
+      std::size_t own = start;
+      while (own < scanTo && lead(piece[own - start])) ++own;
+      own = std::min(scanTo, own + 1);
+      if (scanFrom < own) {
+        std::size_t runStart = start;
+        while (runStart > 0 && lead(At(runStart - 1))) --runStart;
+        context.clear();
+        pieces.AppendTo(context, runStart, own);
+        AppendLineStarts(context, scanFrom - runStart, own - runStart, own < to ? At(own) : next,
+                         starts, runStart);
+        scanFrom = own;
+      }
+    }
+    if (scanFrom < scanTo) {
+      AppendLineStarts(piece, scanFrom - start, scanTo - start, scanTo < to ? At(scanTo) : next,
+                       starts, start);
+    }
+  }
 }
 
 void TextStore::ReserveStartsFor(std::string_view bytes, LineNumber extra) {

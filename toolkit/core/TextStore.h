@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/MappedBytes.h"
-#include "toolkit/core/GapBytes.h"
+#include "toolkit/core/BlockBytes.h"
 #include "toolkit/core/LineStartIndex.h"
 #include "toolkit/core/LongestLine.h"
 #include "toolkit/core/TextPieces.h"
@@ -16,13 +16,14 @@ namespace toolkit {
 
 // The bytes of a text view, held once, with the start of every line and the longest line. CR LF,
 // a lone CR and a lone LF each end a line (under Shift-JIS not when it is a character's second
-// byte). The bytes sit in a gap buffer, so an edit costs what it changes plus moving the gap to
-// it; the line starts behind an edit move by its size in one pass. This class keeps the three
+// byte). The bytes sit in blocks, so an edit costs what it changes plus moving at most a little
+// of its block; the line starts behind an edit move by its size. This class keeps the three
 // parts in step: which starts an edit touches, and how the bytes behind it pair anew under
 // Shift-JIS. Positions are byte offsets; a line index runs from 0 to LineCount() - 1.
 class TextStore {
  public:
-  TextStore();
+  // `nearby`: how many bytes an edit moves within its block before splitting it.
+  explicit TextStore(std::size_t nearby = BlockBytes::kNearby);
 
   std::size_t Size() const noexcept { return bytes_.Size(); }
   bool Empty() const noexcept { return Size() == 0; }
@@ -51,15 +52,16 @@ class TextStore {
   char At(std::size_t pos) const noexcept { return bytes_.At(pos); }
   // A copy of [from, to).
   std::string Copy(std::size_t from, std::size_t to) const { return bytes_.Copy(from, to); }
-  // [from, to) in place, when it does not straddle the gap (else empty): reading without a copy.
+  // [from, to) in place, when it lies in one block (else empty): reading without a copy.
   std::string_view View(std::size_t from, std::size_t to) const noexcept {
     return bytes_.View(from, to);
   }
-  // The whole text as it lies, in front of the gap and behind it: reading without a copy and
-  // without moving the gap, valid until the next change.
-  TextPieces Pieces() const noexcept { return bytes_.Pieces(); }
-  // The whole text in one piece; moves the gap to the end.
-  std::string_view Contiguous() { return bytes_.Front(Size()); }
+  // The whole text as it lies, block by block: reading without a copy, valid until the next
+  // change.
+  TextPieces Pieces() const { return bytes_.Pieces(); }
+  // The whole text in one piece: the blocks are joined. Throws std::bad_alloc, with the text as
+  // it was, when memory runs out.
+  std::string_view Contiguous() { return bytes_.Joined(); }
 
   LineNumber LineCount() const noexcept { return starts_.Count(); }
   BytePosition LineStart(LineNumber line) const noexcept { return starts_.Start(line); }
@@ -75,7 +77,11 @@ class TextStore {
  private:
   // Drops the line starts from `prefix` on; gives the longest of the lines that went.
   std::size_t DropLinesFrom(std::size_t prefix);
-  // Indexes the text from `prefix` on, which stands at the end with the gap behind it.
+  // Appends the line starts that text[from, to) holds, as AppendLineStarts does, reading the
+  // blocks in place.
+  template <typename Starts>
+  void ScanStarts(std::size_t from, std::size_t to, char next, Starts& starts) const;
+  // Indexes the text from `prefix` on.
   void IndexFrom(std::size_t prefix, std::size_t goneLongest);
   // Whether the byte at `pos` is the second byte of a double-byte character.
   bool TrailByteAt(std::size_t pos) const noexcept;
@@ -84,7 +90,8 @@ class TextStore {
   // Room in the index for the starts the bytes add, and `extra` more.
   void ReserveStartsFor(std::string_view bytes, LineNumber extra);
 
-  GapBytes bytes_;
+  std::size_t nearby_;
+  BlockBytes bytes_;
   LineStartIndex starts_;
   toolkit::LongestLine extent_;
 };
