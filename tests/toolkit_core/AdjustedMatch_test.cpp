@@ -44,6 +44,11 @@ TEST(AdjustedMatch, ComparesWithTheShownTextWithoutAdjusting) {
       {kCodePageUtf8, "abc\r\n", "abX\r\n", false, 0, 0},
       {kCodePageUtf8, "abc\ndef", "abc\r\nde", false, 0, 0},  // the text shown ends
       {kCodePageUtf8, "abc\n", "abc\r", false, 0, 0},
+      // A pair on the border of a wide step, long text behind it: its LF is compared too.
+      {kCodePageUtf8, "ab\r\n" + std::string(40, 'y'), "ab\r\n" + std::string(40, 'y'), true, 44,
+       44},
+      {kCodePageUtf8, "ab\r\n" + std::string(40, 'y'), "ab\rZ" + std::string(40, 'y'), false, 0, 0},
+      {kCodePageUtf8, "ab\n" + std::string(40, 'y'), "ab\r\n" + std::string(40, 'y'), true, 43, 44},
       {kCodePageUtf8, "ab\0c\nd"s, "abXY", true, 2, 2},  // a NUL ends the text
       {kCodePageUtf8, "a\n\0\n"s, "a\r\n", true, 2, 3},
       {kCodePageUtf8, "a\r\0\n"s, "a\r\n", true, 2, 3},  // its CR is lone

@@ -74,7 +74,8 @@ TEST(BlockBytes, EditsAnywhereKeepTheBytes) {
         }
         most = std::max(most, bytes.BlockCount());
         ExpectHolds(bytes, model, random);
-        if (HasFatalFailure()) FAIL() << "seed " << seed << " nearby " << nearby << " step " << step;
+        if (HasFatalFailure())
+          FAIL() << "seed " << seed << " nearby " << nearby << " step " << step;
       }
       // Blocks under `nearby` are joined to the one in front: a larger one leaves fewer.
       if (nearby == 700) {

@@ -24,62 +24,78 @@ bool HasAvx2() {
   return has;
 }
 
-// 32 bytes at a time, as long as each block holds no NUL and at most one line end: none, one
-// LF that the text shown has as CR LF, or only CR LF pairs that it has as they are. A line end
-// that may be a second byte (behind a byte of 0x80 or more under Shift-JIS) ends the run too.
-// Deciding a block takes no branch on where its line end is, so a log of ordinary lines costs
-// one jump a block, not a mispredicted one a line.
+// 32 bytes at a time, as long as each block holds no NUL and its line ends are either one LF
+// that the text shown has as CR LF, or CR LF pairs that it has as they are (a pair across the
+// block's end taken whole). A line end that may be a second byte (behind a byte of 0x80 or more
+// under Shift-JIS) ends the run too. The common block, with no line end and equal, is decided
+// first at the cost of two compares; deciding the others takes no branch on where their line end
+// is, so a log of ordinary lines costs one jump a block, not a mispredicted one a line.
 __attribute__((target("avx2"))) void MatchBlocks(std::string_view text, std::string_view shown,
                                                  bool shiftJis, Cursor& at) {
   const char* const raw = text.data();
   const char* const held = shown.data();
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i nul = _mm256_setzero_si256();
   const __m256i lfToCr = _mm256_set1_epi8('\n' ^ '\r');
+  // NUL, LF and CR, each at the place of its low four bits, and 0xFF (no byte below 0x80)
+  // elsewhere: a byte is one of them where the shuffle gives it back (it gives 0 for bytes of
+  // 0x80 or more).
+  const __m256i special =
+      _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1,  //
+                       0, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1);
   constexpr std::uint32_t kAll = 0xFFFFFFFFu;
-  while (at.raw + 32 <= text.size() && at.held + 33 <= shown.size()) {
+  while (at.raw + 33 <= text.size() && at.held + 33 <= shown.size()) {
     const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw + at.raw));
     const __m256i same = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(held + at.held));
-    const __m256i behind = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(held + at.held + 1));
+    const auto equal =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, same)));
+    const auto specials = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(special, block), block)));
+    if (equal == kAll && specials == 0) {
+      at.raw += 32;
+      at.held += 32;
+      continue;
+    }
     const __m256i lfBytes = _mm256_cmpeq_epi8(block, lf);
-    const __m256i crBytes = _mm256_cmpeq_epi8(block, cr);
     const auto lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(lfBytes));
-    const auto crsOrNuls = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(crBytes, _mm256_cmpeq_epi8(block, nul))));
-    // Equal where the shown text has the block's bytes in place, an LF read as its CR.
-    const auto inPlace = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(_mm256_xor_si256(block, _mm256_and_si256(lfBytes, lfToCr)), same)));
-    // Equal where the shown text has them one byte further on.
-    const auto shifted =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, behind)));
+    const auto crs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, cr)));
+    const bool nuls = (specials & ~(lfs | crs)) != 0;
     std::uint32_t afterHigh = 0;
     if (shiftJis) {
       const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(block));
       const bool highBefore = at.raw > 0 && static_cast<unsigned char>(raw[at.raw - 1]) >= 0x80;
       afterHigh = (high << 1) | (highBefore ? 1u : 0u);
     }
-    // No line end, or one LF at `k`: the bytes in front of it in place, its CR in place, and
-    // from it on shifted.
+    if (nuls || ((lfs | crs) & afterHigh) != 0) return;
+    // Only CR LF pairs, and the block as it is in the text shown; a CR at its end takes the LF
+    // behind it along.
+    if (equal == kAll && (crs << 1) == lfs) {
+      const bool across = (crs >> 31) != 0;
+      if (!across) {
+        at.raw += 32;
+        at.held += 32;
+        continue;
+      }
+      if (raw[at.raw + 32] != '\n' || held[at.held + 32] != '\n') return;
+      at.raw += 33;
+      at.held += 33;
+      continue;
+    }
+    // No CR and one LF at `k`: the bytes in front of it in place, its CR in place, and from it
+    // on one byte further on in the text shown.
+    if (crs != 0 || (lfs & (lfs - 1)) != 0) return;
+    const __m256i behind = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(held + at.held + 1));
+    const auto inPlace = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_xor_si256(block, _mm256_and_si256(lfBytes, lfToCr)), same)));
+    const auto shifted =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, behind)));
     const auto k =
         static_cast<unsigned>(__builtin_ctzll(static_cast<std::uint64_t>(lfs) | (1ull << 32)));
     const auto front = static_cast<std::uint32_t>((1ull << k) - 1);
     const auto through = static_cast<std::uint32_t>((2ull << k) - 1);
-    if (crsOrNuls == 0 && (lfs & (lfs - 1)) == 0 && (lfs & afterHigh) == 0 &&
-        ((inPlace | ~through) & (shifted | front)) == kAll) {
-      at.raw += 32;
-      at.held += 32 + (lfs != 0 ? 1 : 0);
-      continue;
-    }
-    // Only CR LF pairs, each within the block, and the block as it is in the text shown.
-    const auto crs = static_cast<std::uint32_t>(_mm256_movemask_epi8(crBytes));
-    const bool pairs =
-        crsOrNuls == crs && ((lfs | crs) & afterHigh) == 0 && (crs << 1) == lfs &&
-        (crs >> 31) == 0 &&
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, same))) == kAll;
-    if (!pairs) return;
+    if (((inPlace | ~through) & (shifted | front)) != kAll) return;
     at.raw += 32;
-    at.held += 32;
+    at.held += 32 + (lfs != 0 ? 1 : 0);
   }
 }
 
