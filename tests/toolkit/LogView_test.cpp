@@ -160,6 +160,43 @@ TEST(LogView, LongLinesAreCutAtACharacterWithinTheLimit) {
 
 // A followed log is read into the memory of the text before last, whatever its line ends, and
 // the marker line fits behind it: no reload allocates a big buffer anew.
+// Keys typed in the middle of a log of megabytes go into a block of their own rather than moving
+// half the text: the view reads on across the seam (lines, a selection over it, the line count),
+// and a reload of the file afterwards takes the whole text again.
+TEST(LogView, EditsFarInABigLogKeepTheTextWhole) {
+  testing_support::TempDir dir;
+  std::string content;
+  for (int i = 0; i < 300000; ++i) content += "line " + std::to_string(i) + "\n";
+  const std::string path = dir.Write("big.log", content);
+  Window w;
+  TLogView& view = *w.view;
+  view.LoadFile(path, false);
+  std::string expected = AdjustLineBreaks(content);
+  ASSERT_EQ(view.StoredSize(), expected.size());
+  const LineNumber lines = view.LineCount();
+  const LineNumber middle = lines / 2;
+  const auto at = static_cast<std::size_t>(view.LineIndex(middle)) + 2;
+  view.SetSel(static_cast<CharIndex>(at), static_cast<CharIndex>(at));
+  Type(&view, QStringLiteral("XY"));
+  PressKey(&view, Qt::Key_Return);
+  expected.insert(at, "XY\r\n");
+  EXPECT_GT(view.StoredPieces().Count(), 1U);
+  EXPECT_EQ(view.Text(), expected);
+  EXPECT_EQ(view.LineCount(), lines + 1);
+  EXPECT_EQ(view.LineText(middle), QStringLiteral("liXY"));
+  const std::size_t next = at + 4;
+  EXPECT_EQ(view.LineText(middle + 1).toStdString(),
+            expected.substr(next, expected.find('\r', next) - next));
+  view.SetSel(static_cast<CharIndex>(at - 5), static_cast<CharIndex>(at + 9));
+  EXPECT_EQ(view.SelectedText(), expected.substr(at - 5, 14));
+
+  content += "appended\n";
+  dir.Write("big.log", content);
+  view.LoadFile(path, false);
+  EXPECT_EQ(view.StoredPieces().Count(), 1U);
+  EXPECT_EQ(view.Text(), AdjustLineBreaks(content));
+}
+
 TEST(LogView, GrowingLogTakesTurnsWithTwoBuffers) {
   for (const std::string ending : {"\n", "\r\n"}) {
     testing_support::TempDir dir;
