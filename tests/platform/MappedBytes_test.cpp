@@ -94,14 +94,22 @@ TEST(MappedBytes, SplitsIntoTwoBuffersThatKeepGrowing) {
 // figures below count, so they are judged in the ordinary build only.
 #if !defined(__SANITIZE_ADDRESS__)
 
+constexpr std::size_t kMarkedSize = std::size_t{256} << 20;
+
+// 256 MiB whose every page holds its number in its first byte.
+MappedBytes PageMarked() {
+  MappedBytes bytes;
+  bytes.resize(kMarkedSize);
+  for (std::size_t i = 0; i < kMarkedSize; i += 4096) bytes[i] = static_cast<char>(i >> 12);
+  return bytes;
+}
+
 // Growing a buffer of 256 MiB to twice that moves its pages: the peak memory does not rise by
 // another copy; releasing it gives the pages back. Measured in a child of its own, whose peak
 // starts low.
 void GrowAndMeasure() {
-  constexpr std::size_t kSize = std::size_t{256} << 20;
-  MappedBytes bytes;
-  bytes.resize(kSize);
-  for (std::size_t i = 0; i < kSize; i += 4096) bytes[i] = static_cast<char>(i >> 12);
+  constexpr std::size_t kSize = kMarkedSize;
+  MappedBytes bytes = PageMarked();
   const long before = StatusKib("VmHWM");
   bytes.reserve(2 * kSize);
   bytes.resize(kSize + 1);
@@ -121,10 +129,8 @@ void GrowAndMeasure() {
 // Splitting a buffer of 256 MiB in the middle moves the mapping of the pages behind the split:
 // the peak memory does not rise by a copy of them.
 void SplitAndMeasure() {
-  constexpr std::size_t kSize = std::size_t{256} << 20;
-  MappedBytes bytes;
-  bytes.resize(kSize);
-  for (std::size_t i = 0; i < kSize; i += 4096) bytes[i] = static_cast<char>(i >> 12);
+  constexpr std::size_t kSize = kMarkedSize;
+  MappedBytes bytes = PageMarked();
   const long before = StatusKib("VmHWM");
   const std::size_t middle = kSize / 2 + 12345;
   MappedBytes tail = bytes.SplitAt(middle);
