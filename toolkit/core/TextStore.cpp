@@ -181,6 +181,12 @@ void TextStore::Reindex(std::size_t oldSize, std::optional<std::size_t> lineEnds
 template <typename Starts>
 void TextStore::ScanStarts(std::size_t from, std::size_t to, char next, Starts& starts) const {
   if (from >= to) return;
+  // A text in one block (any text but one being edited) is read as it lies, asking no memory:
+  // this also indexes the text kept when a new one found no memory.
+  if (bytes_.BlockCount() == 1) {
+    AppendLineStarts(bytes_.View(0, Size()), from, to, next, starts);
+    return;
+  }
   const TextPieces pieces = bytes_.Pieces();
   const bool shiftJis = platform::ActiveCodePage() == platform::kCodePageShiftJis;
   const auto lead = [](char c) { return platform::IsLeadByte(static_cast<unsigned char>(c)); };
