@@ -169,7 +169,7 @@ void BlockBytes::Replace(std::size_t from, std::size_t to, std::string_view byte
       starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
-  Recount(0);
+  // Joining counts the block starts again, whether or not it joins any.
   JoinSmall(std::min(k, blocks_.size() - 1));
 }
 

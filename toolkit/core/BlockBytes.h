@@ -88,7 +88,8 @@ class BlockBytes {
   // Block starts from `block` on, after a change there.
   void Recount(std::size_t block) noexcept;
   // Joins a block smaller than `nearby` to the one in front of it, around `block`, so that edits
-  // in many places leave few blocks; memory running out leaves them apart.
+  // in many places leave few blocks; memory running out leaves them apart. Counts the block
+  // starts and the size again after any change.
   void JoinSmall(std::size_t block) noexcept;
 
   std::vector<Block> blocks_;
