@@ -108,8 +108,11 @@ void TLogView::ReplaceText(platform::MappedBytes text) {
 void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   BeforeStoreChange();
   const bool canKeep = endRewriteEnabled_ && receivedValid_ && receivedSize_ > 0;
-  // The file is compared with the text shown in one piece; an edit may have left it in blocks.
-  const std::string_view shown = WithinMemory([&] { return store_.Contiguous(); });
+  // Only a text that still starts with what was received last is compared with the file, in one
+  // piece. Edits are what leave the text in blocks, and an edit of that start ends the
+  // comparison, so a whole reload does not first join the blocks it replaces.
+  const std::string_view shown =
+      canKeep ? WithinMemory([&] { return store_.Contiguous(); }) : std::string_view();
   FollowStep step =
       ReadFollowedFile(path, shown, canKeep ? receivedSize_ : 0, stripBlanks, TakeSpareBuffer());
   ReplaceReceived(std::move(step.text), step.kept, step.compare, step.lineEnds);
