@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -73,10 +74,15 @@ void SharedReadFile::ReadAll(std::string& into) {
   if (size_ > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
   // Resizing from the size the buffer had before fills only what it grows by.
   into.resize(static_cast<std::size_t>(size_));
+  // A string's bytes lie off the boundary the copy wants: the first read ends on it, so that
+  // the rest goes in at full speed.
+  const auto misaligned = reinterpret_cast<std::uintptr_t>(into.data()) % kReadAlignment;
+  const std::size_t head = misaligned == 0 ? 0 : kReadAlignment - misaligned;
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t got =
-        pread(fd_.Get(), into.data() + done, into.size() - done, static_cast<off_t>(done));
+    const std::size_t want = done < head ? head - done : into.size() - done;
+    const ssize_t got = pread(fd_.Get(), into.data() + done, std::min(want, into.size() - done),
+                              static_cast<off_t>(done));
     if (got > 0) {
       done += static_cast<std::size_t>(got);
     } else if (got == 0) {

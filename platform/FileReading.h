@@ -19,6 +19,10 @@ std::string ReadFileShared(const std::string& path);
 // capacity, so a buffer handed in again and again is allocated (and faulted in) only once.
 void ReadFileShared(const std::string& path, std::string& into);
 
+// Where the system's copy from the page cache is fastest: into memory at a multiple of this.
+// On some processors a read into memory off that boundary runs at a fifth of the speed.
+inline constexpr std::size_t kReadAlignment = 64;
+
 // The open file behind ReadFileShared: opened read-only with the shared read lock, both held
 // until the object goes. Where the file system has no such locks the file is open unlocked.
 class SharedReadFile {
@@ -38,7 +42,8 @@ class SharedReadFile {
   // allocation.
   void ReadAll(std::string& into);
 
-  // Up to `count` bytes from `offset` on, never past the size at opening; 0 at the end.
+  // Up to `count` bytes from `offset` on, never past the size at opening; 0 at the end. A big
+  // read is copied fastest to an `into` at a multiple of kReadAlignment.
   std::size_t ReadAt(char* into, std::size_t count, std::uint64_t offset);
 
  private:

@@ -45,8 +45,10 @@ TEST(FileReading, ReadsEveryByteOfTheFile) {
 
   TempDir dir;
   std::string reused = "left over from before";
-  for (const std::string& content : {std::string(), std::string("a\r\nb\nc\rd"),
-                                     std::string("\0\0x\0", 4), large, allBytes, large}) {
+  // 40 bytes may end before the boundary the first read goes to, or reach past it.
+  for (const std::string& content :
+       {std::string(), std::string("a\r\nb\nc\rd"), std::string("\0\0x\0", 4), large, allBytes,
+        large.substr(5, 40), large}) {
     const std::string path = dir.Write("log.bin", content);
     EXPECT_EQ(platform::ReadFileShared(path), content) << content.size() << " bytes";
     platform::ReadFileShared(path, reused);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -69,9 +70,30 @@ void MakeRoom(platform::MappedBytes& text, std::size_t bytes) {
   text.reserve(bytes + bytes / 16);
 }
 
-// How many bytes at the end of a piece wait for the next one: a CR whose LF may follow, or a
-// lead byte whose second byte does. The piece starts on a character, so the code page can tell
-// a second byte from a first one.
+// The buffer a piece is read into. The read goes to a boundary the system copies to fastest,
+// and the bytes carried over from the piece before stand just in front of it.
+class PieceBuffer {
+ public:
+  static constexpr std::size_t kFront = platform::kReadAlignment;
+
+  PieceBuffer()
+      : bytes_(static_cast<char*>(
+            ::operator new (kFront + kPieceBytes, std::align_val_t{platform::kReadAlignment}))) {}
+
+  char* ReadTarget() noexcept { return bytes_.get() + kFront; }
+
+ private:
+  struct Free {
+    void operator()(char* bytes) const noexcept {
+      ::operator delete (bytes, std::align_val_t{platform::kReadAlignment});
+    }
+  };
+  std::unique_ptr<char, Free> bytes_;
+};
+
+// How many bytes at the end of a piece wait for the next one, at most one (it stands in front of
+// the next read): a CR whose LF may follow, or a lead byte whose second byte does. The piece
+// starts on a character, so the code page can tell a second byte from a first one.
 std::size_t BytesToHoldBack(std::string_view piece) {
   if (piece.empty()) return 0;
   const std::size_t last = piece.size() - 1;
@@ -154,18 +176,18 @@ LoadedText LoadInto(const std::string& path, Buffer& text, std::string_view show
     const std::uint64_t size = file.SizeAtOpening();
     if (size > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
     LoadTarget<Buffer> target(text, shown, keepAtLeast, static_cast<std::size_t>(size));
-    thread_local std::string piece;
+    thread_local PieceBuffer piece;
     thread_local std::string adjusted;
-    piece.resize(kPieceBytes);
+    char* const readInto = piece.ReadTarget();
     std::size_t carried = 0;
     std::uint64_t offset = 0;
     // Counted only while the text is gathered from the first byte on.
     std::optional<std::size_t> lineEnds;
     if (!target.Matching()) lineEnds = 0;
     for (;;) {
-      const std::size_t got = file.ReadAt(piece.data() + carried, kPieceBytes - carried, offset);
+      const std::size_t got = file.ReadAt(readInto, kPieceBytes, offset);
       offset += got;
-      std::string_view chunk(piece.data(), carried + got);
+      std::string_view chunk(readInto - carried, carried + got);
       if (target.Matching()) {
         // While the file is what is shown, the piece is compared as it lies: nothing is copied,
         // and the NUL is looked for in the same pass. A piece that differs is made again below.
@@ -175,7 +197,7 @@ LoadedText LoadInto(const std::string& path, Buffer& text, std::string_view show
         if (match.matches) {
           target.Skip(match.shownBytes);
           if (got == 0 || match.textBytes < whole.size()) break;
-          std::memmove(piece.data(), whole.data() + whole.size(), waiting);
+          std::memmove(readInto - waiting, whole.data() + whole.size(), waiting);
           carried = waiting;
           continue;
         }
@@ -195,7 +217,7 @@ LoadedText LoadInto(const std::string& path, Buffer& text, std::string_view show
       if (lineEnds) *lineEnds += ends;
       target.Add(adjusted);
       if (last) break;
-      std::memmove(piece.data(), chunk.data() + chunk.size() - waiting, waiting);
+      std::memmove(readInto - waiting, chunk.data() + chunk.size() - waiting, waiting);
       carried = waiting;
     }
     return {target.Finish(), lineEnds};
