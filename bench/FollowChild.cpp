@@ -5,19 +5,17 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <vector>
 
 #include "bench/BenchLogs.h"
 #include "bench/BenchWindow.h"
+#include "bench/ExactCheck.h"
 #include "bench/OpenFloor.h"
 #include "bench/ProcessMemory.h"
 #include "bench/SelfChild.h"
 #include "bench/Timing.h"
-#include "platform/FileReading.h"
 #include "platform/MappedBytes.h"
 #include "toolkit/LogView.h"
 #include "toolkit/core/LineStarts.h"
@@ -69,30 +67,19 @@ FollowFigures::Frames TypingFrames(T_Vemtra& window, bool atEnd) {
   return Judged(frames);
 }
 
-// The exact check of an append against a held copy of the log: the file read in pieces of
-// 1 MiB into a used buffer, each compared with the copy. Whole-file buffers, as the in-process
-// check has them, would not fit beside the copy at 8.8 GB; pieces that stay in cache make the
-// floor faster, not slower. Median seconds, or -1 when the check saw a change before the end.
-double ExactCheck(const std::string& path, std::int64_t& n) {
-  std::string held = platform::ReadFileShared(path);
-  std::vector<char> piece(1 << 20);
+// The exact check of three more appends, timed against a held copy of the log. Median
+// seconds, or -1 when the check saw a change before the end.
+double TimeExactCheck(const std::string& path, std::int64_t& n) {
+  ExactCheck check(path);
   std::vector<double> seconds;
   for (int i = 0; i < kChecks; ++i) {
     const std::string kilobyte = Kilobyte(n);
     if (!AppendToFile(path, kilobyte)) return -1;
     Stopwatch clock;
-    std::ifstream file(path, std::ios::binary);
-    std::size_t at = 0;
-    bool same = true;
-    while (file.read(piece.data(), static_cast<std::streamsize>(piece.size())) || file.gcount()) {
-      const auto got = static_cast<std::size_t>(file.gcount());
-      const std::size_t compared = at < held.size() ? std::min(got, held.size() - at) : 0;
-      same = same && std::memcmp(piece.data(), held.data() + at, compared) == 0;
-      at += got;
-    }
+    const bool grew = check.GrewBy(path, kilobyte.size());
     seconds.push_back(clock.Seconds());
-    if (!same || at != held.size() + kilobyte.size()) return -1;
-    held += kilobyte;
+    if (!grew) return -1;
+    check.Append(kilobyte);
   }
   std::sort(seconds.begin(), seconds.end());
   return seconds[seconds.size() / 2];
@@ -147,7 +134,7 @@ int FollowChildMain(const std::string& path) {
   const FollowFigures::Frames end = TypingFrames(*window, true);
   const FollowFigures::Frames middle = TypingFrames(*window, false);
   window.reset();
-  const double checkSeconds = ExactCheck(path, n);
+  const double checkSeconds = TimeExactCheck(path, n);
 
   std::printf(
       "%ld %ld %.6f %.6f %.6f %.6f %d %ld %ld %lld %ld %.6f %.6f %.6f %.6f %.6f %.6f %.6f "

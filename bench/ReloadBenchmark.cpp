@@ -34,6 +34,7 @@
 
 #include "bench/BenchLogs.h"
 #include "bench/BenchWindow.h"
+#include "bench/ExactCheck.h"
 #include "bench/FindBenchmark.h"
 #include "bench/FollowChild.h"
 #include "bench/GrowChild.h"
@@ -45,7 +46,6 @@
 #include "bench/Timing.h"
 #include "platform/CodePage.h"
 #include "platform/FileAge.h"
-#include "platform/FileReading.h"
 #include "platform/MappedBytes.h"
 #include "platform/Sleep.h"
 #include "toolkit/LogView.h"
@@ -134,8 +134,8 @@ void WholeReload(benchmark::State& state, bool listening) {
   }
 }
 
-// The log grows by ~1 KB, then the exact change check alone (read into a used buffer, compare
-// with a held copy) and the reload with its paint are timed, one after the other.
+// The log grows by ~1 KB, then the exact change check alone (ExactCheck) and the reload with its
+// paint are timed, one after the other.
 void Append(benchmark::State& state, std::int32_t cursorPos, const char* name,
             bool listening = false) {
   std::optional<bench::ScreenReader> reader;
@@ -145,9 +145,7 @@ void Append(benchmark::State& state, std::int32_t cursorPos, const char* name,
   window->FLogFileName = path;
   window->ReloadLog(path);
   bench::Paint(*window);
-  std::string held = platform::ReadFileShared(path);
-  std::string buffer;
-  platform::ReadFileShared(path, buffer);
+  bench::ExactCheck check(path);
   std::int64_t n = 1000 * 1000 * 1000;
   bool allRewroteEnd = true;
   bool allSame = true;
@@ -157,13 +155,13 @@ void Append(benchmark::State& state, std::int32_t cursorPos, const char* name,
       state.SkipWithError("cannot append to the log");
       break;
     }
-    Stopwatch check;
-    platform::ReadFileShared(path, buffer);
-    const bool same =
-        buffer.size() >= held.size() && std::memcmp(buffer.data(), held.data(), held.size()) == 0;
-    if (!listening) bench::TheSamples().Add(Figure("check-floor", state.range(0)), check.Seconds());
+    Stopwatch checkClock;
+    const bool same = check.GrewBy(path, kilobyte.size());
+    if (!listening) {
+      bench::TheSamples().Add(Figure("check-floor", state.range(0)), checkClock.Seconds());
+    }
     allSame = allSame && same;
-    held += kilobyte;
+    check.Append(kilobyte);
 
     Stopwatch clock;
     window->ReloadLog(path);
