@@ -23,8 +23,8 @@ struct AlignedFree {
 ExactCheck::ExactCheck(const std::string& path) : held_(platform::ReadFileShared(path)) {}
 
 bool ExactCheck::GrewBy(const std::string& path, std::size_t grownBytes) const {
-  const std::unique_ptr<char, AlignedFree> piece(static_cast<char*>(
-      ::operator new (kPieceBytes, std::align_val_t{platform::kReadAlignment})));
+  const std::unique_ptr<char, AlignedFree> piece(
+      static_cast<char*>(::operator new (kPieceBytes, std::align_val_t{platform::kReadAlignment})));
   platform::SharedReadFile file(path);
   std::size_t at = 0;
   bool same = true;

@@ -94,7 +94,7 @@ void SharedReadFile::ReadAll(std::string& into) {
   into.resize(done);
 }
 
-std::size_t SharedReadFile::ReadAt(char* into, std::size_t count, std::uint64_t offset) {
+std::size_t SharedReadFile::ReadAt(char* into, std::size_t count, std::uint64_t offset) const {
   if (offset >= size_) return 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
   for (;;) {

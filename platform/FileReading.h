@@ -43,8 +43,9 @@ class SharedReadFile {
   void ReadAll(std::string& into);
 
   // Up to `count` bytes from `offset` on, never past the size at opening; 0 at the end. A big
-  // read is copied fastest to an `into` at a multiple of kReadAlignment.
-  std::size_t ReadAt(char* into, std::size_t count, std::uint64_t offset);
+  // read is copied fastest to an `into` at a multiple of kReadAlignment. Several threads may
+  // read at once.
+  std::size_t ReadAt(char* into, std::size_t count, std::uint64_t offset) const;
 
  private:
   std::string path_;

@@ -114,12 +114,14 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   const std::string_view shown =
       canKeep ? WithinMemory([&] { return store_.Contiguous(); }) : std::string_view();
   FollowStep step =
-      ReadFollowedFile(path, shown, canKeep ? receivedSize_ : 0, stripBlanks, TakeSpareBuffer());
-  ReplaceReceived(std::move(step.text), step.kept, step.compare, step.lineEnds);
+      ReadFollowedFile(path, shown, canKeep ? receivedSize_ : 0, stripBlanks, TakeSpareBuffer(),
+                       canKeep ? receivedCheckpoints_ : LoadCheckpoints());
+  ReplaceReceived(std::move(step.text), step.kept, step.compare, step.lineEnds,
+                  std::move(step.checkpoints));
 }
 
 void TLogView::ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare,
-                               std::optional<std::size_t> lineEnds) {
+                               std::optional<std::size_t> lineEnds, LoadCheckpoints checkpoints) {
   BeforeStoreChange();
   KeepOutgoingText();
   const std::size_t oldSize = store_.Size();
@@ -139,6 +141,7 @@ void TLogView::ReplaceReceived(platform::MappedBytes text, std::size_t kept, boo
   }
   receivedSize_ = store_.Size();
   receivedValid_ = true;
+  receivedCheckpoints_ = std::move(checkpoints);
   undo_.reset();
   typing_ = false;
   AfterTextChange(changedFrom);

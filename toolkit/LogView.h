@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "toolkit/LineLayouts.h"
+#include "toolkit/core/LoadCheckpoints.h"
 #include "toolkit/core/TextStore.h"
 
 class QMenu;
@@ -218,9 +219,10 @@ class TLogView : public QAbstractScrollArea {
   bool TryKeepReceived(platform::MappedBytes& text);
   // The text is shown[0, kept) followed by `text`; `compare` looks for the text received last
   // at its start when nothing was kept. `lineEnds` counts the line ends of a whole text, when
-  // the load counted them.
+  // the load counted them; `checkpoints` are a load's, for the next load of the file.
   void ReplaceReceived(platform::MappedBytes text, std::size_t kept, bool compare,
-                       std::optional<std::size_t> lineEnds = std::nullopt);
+                       std::optional<std::size_t> lineEnds = std::nullopt,
+                       LoadCheckpoints checkpoints = {});
   void ChangeBytes(std::size_t from, std::size_t to, std::string_view bytes, bool byUser);
   void AfterTextChange(std::size_t changedFrom);
   void PutCaretAndViewAtTopLeft();
@@ -301,6 +303,8 @@ class TLogView : public QAbstractScrollArea {
   // The bytes received last end at receivedSize_ in the store, as long as receivedValid_.
   std::size_t receivedSize_ = 0;
   bool receivedValid_ = true;
+  // Where the load of the text received last stood between its pieces.
+  LoadCheckpoints receivedCheckpoints_;
   platform::MappedBytes spare_;
   bool endRewriteEnabled_ = true;
   bool lastRewroteEnd_ = false;

@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
+#include "toolkit/core/LineBreaks.h"
 #include "toolkit/core/LineStarts.h"
 
 namespace {
@@ -85,6 +86,39 @@ TEST(FollowText, CountsTheLineEndsOfAWholeText) {
   }
   const std::string path = dir.Write("log.txt", "a\nb\n");
   EXPECT_FALSE(toolkit::ReadFollowedFile(path, "a\r\n", 3, false, {}).lineEnds.has_value());
+}
+
+// The checkpoints a step gives hold for the text the view then shows: the file's bytes in front
+// of each make the text's bytes in front of it. Blanks stripped from the end take the ones behind
+// it along; blanks stripped from the front move the whole text, so none are left.
+TEST(FollowText, CheckpointsHoldForTheTextShown) {
+  std::string lines;
+  for (int i = 0; lines.size() < 2 * toolkit::kCheckpointBytes + 1000; ++i) {
+    lines += "line " + std::to_string(i) + "\n";
+  }
+  const std::string blanks(toolkit::kCheckpointBytes + 10, '\n');
+  struct Case {
+    std::string name;
+    std::string file;
+    std::size_t checkpoints;
+  };
+  const Case cases[] = {
+      {"as it is", lines, 3},
+      {"a blank end stripped past a checkpoint", lines + blanks, 3},
+      {"blanks at the front", " " + lines, 0},
+  };
+  testing_support::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.Write("log.txt", c.file);
+    const toolkit::FollowStep step = toolkit::ReadFollowedFile(path, {}, 0, true, {});
+    EXPECT_EQ(step.checkpoints.size(), c.checkpoints) << c.name;
+    for (const toolkit::LoadCheckpoint& at : step.checkpoints) {
+      ASSERT_LE(at.textOffset, step.text.size()) << c.name;
+      EXPECT_EQ(std::string_view(step.text).substr(0, at.textOffset),
+                toolkit::AdjustLineBreaks(std::string_view(c.file).substr(0, at.fileOffset)))
+          << c.name << " at " << at.fileOffset;
+    }
+  }
 }
 
 }  // namespace

@@ -53,16 +53,25 @@ void StripKept(FollowStep& step, std::string_view shown, BytePosition received) 
   }
 }
 
+// Checkpoints hold for the text the view shows as long as it begins with the text they were made
+// in: the ones behind its end go.
+void KeepCheckpointsWithin(FollowStep& step) {
+  const BytePosition end = step.kept + step.text.size();
+  std::erase_if(step.checkpoints, [end](const LoadCheckpoint& c) { return c.textOffset > end; });
+}
+
 }  // namespace
 
 FollowStep ReadFollowedFile(const std::string& path, std::string_view shown, BytePosition received,
-                            bool stripBlanks, platform::MappedBytes spare) {
+                            bool stripBlanks, platform::MappedBytes spare,
+                            std::span<const LoadCheckpoint> known) {
   FollowStep step;
   step.text = std::move(spare);
-  const LoadedText loaded =
-      LoadViewText(path, step.text, shown, received > 0 ? received : kKeepNothing);
+  LoadedText loaded = LoadViewText(path, step.text, shown, received > 0 ? received : kKeepNothing,
+                                   received > 0 ? known : std::span<const LoadCheckpoint>());
   step.kept = loaded.kept;
   step.lineEnds = loaded.lineEnds;
+  step.checkpoints = std::move(loaded.checkpoints);
   if (!stripBlanks) return step;
   try {
     if (step.kept > 0) StripKept(step, shown, received);
@@ -80,7 +89,10 @@ FollowStep ReadFollowedFile(const std::string& path, std::string_view shown, Byt
     if (!trimmed.empty()) std::memmove(text.data(), trimmed.data(), trimmed.size());
     text.resize(trimmed.size());
     step.compare = start > 0;
+    // Blanks stripped from the front move the whole text: its checkpoints no longer hold.
+    if (start > 0) step.checkpoints.clear();
   }
+  KeepCheckpointsWithin(step);
   return step;
 }
 

@@ -2,14 +2,15 @@
 
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FileReading.h"
 #include "toolkit/core/AdjustedMatch.h"
+#include "toolkit/core/FilePieces.h"
 #include "toolkit/core/LineBreaks.h"
 
 namespace toolkit {
@@ -49,10 +50,6 @@ namespace {
 // the whole text to new memory.
 constexpr std::size_t kRoomBehind = 64 * 1024;
 
-// The file is read in pieces of this size: each is cut, line-broken and compared while it is
-// still in the processor's cache.
-constexpr std::size_t kPieceBytes = 256 * 1024;
-
 // Gives the buffer room for `bytes` without the string's doubling growth: a big buffer gets what
 // it needs and a sixteenth more, for the line-break pass and for the next loads of a growing
 // log. What the buffer held is of no more use.
@@ -68,38 +65,6 @@ void MakeRoom(std::string& text, std::size_t bytes) {
 void MakeRoom(platform::MappedBytes& text, std::size_t bytes) {
   text.clear();
   text.reserve(bytes + bytes / 16);
-}
-
-// The buffer a piece is read into. The read goes to a boundary the system copies to fastest,
-// and the bytes carried over from the piece before stand just in front of it.
-class PieceBuffer {
- public:
-  static constexpr std::size_t kFront = platform::kReadAlignment;
-
-  PieceBuffer()
-      : bytes_(static_cast<char*>(
-            ::operator new (kFront + kPieceBytes, std::align_val_t{platform::kReadAlignment}))) {}
-
-  char* ReadTarget() noexcept { return bytes_.get() + kFront; }
-
- private:
-  struct Free {
-    void operator()(char* bytes) const noexcept {
-      ::operator delete (bytes, std::align_val_t{platform::kReadAlignment});
-    }
-  };
-  std::unique_ptr<char, Free> bytes_;
-};
-
-// How many bytes at the end of a piece wait for the next one, at most one (it stands in front of
-// the next read): a CR whose LF may follow, or a lead byte whose second byte does. The piece
-// starts on a character, so the code page can tell a second byte from a first one.
-std::size_t BytesToHoldBack(std::string_view piece) {
-  if (piece.empty()) return 0;
-  const std::size_t last = piece.size() - 1;
-  if (platform::IsTrailByteAt(piece, last)) return 0;
-  return piece[last] == '\r' || platform::IsLeadByte(static_cast<unsigned char>(piece[last])) ? 1
-                                                                                              : 0;
 }
 
 // Where the bytes of a load go. While they are the same as those shown, nothing is written:
@@ -120,6 +85,8 @@ class LoadTarget {
   std::string_view Unmatched() const noexcept { return shown_.substr(same_); }
   // Takes the next piece of the load as the next `bytes` of the shown text, found equal.
   void Skip(std::size_t bytes) noexcept { same_ += bytes; }
+  // How long the text made so far is.
+  BytePosition Position() const noexcept { return matching_ ? same_ : kept_ + text_.size(); }
 
   // Takes the next piece, its line breaks already adjusted.
   void Add(std::string_view piece) {
@@ -170,7 +137,7 @@ class LoadTarget {
 
 template <typename Buffer>
 LoadedText LoadInto(const std::string& path, Buffer& text, std::string_view shown,
-                    std::size_t keepAtLeast) {
+                    std::size_t keepAtLeast, std::span<const LoadCheckpoint> known) {
   try {
     platform::SharedReadFile file(path);
     const std::uint64_t size = file.SizeAtOpening();
@@ -181,10 +148,25 @@ LoadedText LoadInto(const std::string& path, Buffer& text, std::string_view show
     char* const readInto = piece.ReadTarget();
     std::size_t carried = 0;
     std::uint64_t offset = 0;
+    LoadCheckpoints checkpoints;
+    checkpoints.reserve(static_cast<std::size_t>(size / kCheckpointBytes) + 1);
+    if (target.Matching() && known.size() > 1) {
+      // The stretches of the file that still give the text shown are confirmed on several
+      // threads at once; the reading goes on from the last of them.
+      const std::size_t confirmed = ConfirmedCheckpoint(file, shown, known, ConfirmingThreads());
+      if (confirmed > 0) {
+        checkpoints.assign(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(confirmed));
+        offset = known[confirmed].fileOffset;
+        target.Skip(known[confirmed].textOffset);
+      }
+    }
     // Counted only while the text is gathered from the first byte on.
     std::optional<std::size_t> lineEnds;
     if (!target.Matching()) lineEnds = 0;
     for (;;) {
+      if (carried == 0 && offset % kCheckpointBytes == 0) {
+        checkpoints.push_back({offset, target.Position()});
+      }
       const std::size_t got = file.ReadAt(readInto, kPieceBytes, offset);
       offset += got;
       std::string_view chunk(readInto - carried, carried + got);
@@ -220,7 +202,7 @@ LoadedText LoadInto(const std::string& path, Buffer& text, std::string_view show
       std::memmove(readInto - waiting, chunk.data() + chunk.size() - waiting, waiting);
       carried = waiting;
     }
-    return {target.Finish(), lineEnds};
+    return {target.Finish(), lineEnds, std::move(checkpoints)};
   } catch (const std::bad_alloc&) {
     ThrowMemoCapacityError();
   }
@@ -234,12 +216,13 @@ void LoadViewText(const std::string& path, std::string& text) {
 
 std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view shown,
                          std::size_t keepAtLeast) {
-  return LoadInto(path, text, shown, keepAtLeast).kept;
+  return LoadInto(path, text, shown, keepAtLeast, {}).kept;
 }
 
 LoadedText LoadViewText(const std::string& path, platform::MappedBytes& text,
-                        std::string_view shown, std::size_t keepAtLeast) {
-  return LoadInto(path, text, shown, keepAtLeast);
+                        std::string_view shown, std::size_t keepAtLeast,
+                        std::span<const LoadCheckpoint> known) {
+  return LoadInto(path, text, shown, keepAtLeast, known);
 }
 
 }  // namespace toolkit

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/MappedBytes.h"
+#include "toolkit/core/LoadCheckpoints.h"
 
 // The text a log view gets from a file: read in one piece, line breaks made CR LF, cut at the
 // first NUL.
@@ -31,12 +33,17 @@ std::size_t LoadViewText(const std::string& path, std::string& text, std::string
 // The same into mapped memory, which the log view holds: it grows without copying. A load that
 // gathers the whole text from its start also gives the count of its line ends (each CR LF of
 // the text that ends a line), so that the text's index is sized without counting them again.
+// `known` are the checkpoints of the load that gave `shown`: the file's stretches between them
+// are compared with it on several threads. The load gives the checkpoints of the text it makes
+// (shown[0, kept) followed by `text`).
 struct LoadedText {
   std::size_t kept = 0;
   std::optional<std::size_t> lineEnds;
+  LoadCheckpoints checkpoints;
 };
 LoadedText LoadViewText(const std::string& path, platform::MappedBytes& text,
-                        std::string_view shown, std::size_t keepAtLeast);
+                        std::string_view shown, std::size_t keepAtLeast,
+                        std::span<const LoadCheckpoint> known = {});
 
 // Throws Exception("文字列の大きさがメモの制限を越えました").
 [[noreturn]] void ThrowMemoCapacityError();
