@@ -137,4 +137,12 @@ MappedBytes MappedBytes::SplitAt(std::size_t pos) {
   return tail;
 }
 
+void ReleasePages(void* begin, std::size_t bytes) noexcept {
+  const std::size_t page = PageSize();
+  const auto start = reinterpret_cast<std::uintptr_t>(begin);
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t end = (start + bytes) / page * page;
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 }  // namespace platform

@@ -55,4 +55,8 @@ class MappedBytes {
   std::size_t capacity_ = 0;
 };
 
+// Gives the system back the whole pages inside [begin, begin + bytes) of memory the caller holds:
+// they read as zero until they are written again, and keep their place.
+void ReleasePages(void* begin, std::size_t bytes) noexcept;
+
 }  // namespace platform

@@ -113,9 +113,17 @@ void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   // comparison, so a whole reload does not first join the blocks it replaces.
   const std::string_view shown =
       canKeep ? WithinMemory([&] { return store_.Contiguous(); }) : std::string_view();
-  FollowStep step =
-      ReadFollowedFile(path, shown, canKeep ? receivedSize_ : 0, stripBlanks, TakeSpareBuffer(),
-                       canKeep ? receivedCheckpoints_ : LoadCheckpoints());
+  // A whole new text takes this one's place: the memory of its line index goes back while the
+  // new text is read, and the index is made again only if the reading fails.
+  FollowStep step;
+  try {
+    step = ReadFollowedFile(path, shown, canKeep ? receivedSize_ : 0, stripBlanks,
+                            TakeSpareBuffer(), canKeep ? receivedCheckpoints_ : LoadCheckpoints(),
+                            [this] { store_.DropIndex(); });
+  } catch (...) {
+    store_.RestoreIndex();
+    throw;
+  }
   ReplaceReceived(std::move(step.text), step.kept, step.compare, step.lineEnds,
                   std::move(step.checkpoints));
 }
@@ -159,6 +167,8 @@ void TLogView::ReplaceWhole(platform::MappedBytes text, std::optional<std::size_
 
 bool TLogView::TryKeepReceived(platform::MappedBytes& text) {
   if (!receivedValid_ || receivedSize_ == 0) return false;
+  // The comparison keeps the lines of the received start.
+  store_.RestoreIndex();
   return WithinMemory([&] { return store_.TryExtend(text, receivedSize_, spare_); });
 }
 

@@ -5,27 +5,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <new>
 #include <string>
+
+#include "tests/support/ProcessMemory.h"
 
 namespace {
 
 using platform::MappedBytes;
 
-// A figure of the process's memory, in KiB: VmHWM (the peak so far) or VmRSS.
-[[maybe_unused]] long StatusKib(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == name + ":") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-  }
-  return -1;
-}
+using testing_support::StatusKib;
 
 TEST(MappedBytes, GrowsKeepingItsBytes) {
   MappedBytes bytes("head");

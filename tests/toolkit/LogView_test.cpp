@@ -17,12 +17,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "tests/support/AddressSpace.h"
 #include "tests/support/KeyPresses.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
@@ -789,6 +793,44 @@ TEST(LogView, SelectionsArePrimaryAndMiddleClickPastesThem) {
   EXPECT_EQ(primary(), QStringLiteral("secfirst line"));
   view.SetText("other");
   EXPECT_EQ(primary(), QStringLiteral("secfirst line"));
+}
+
+// A whole reload that finds no memory for the new text leaves the text shown with all its lines:
+// the line index given up while the new text was read is made again. In a child of its own,
+// whose address space is limited; the bytes are the view's own mapped pages, so this holds in
+// the sanitizer's build too.
+void WholeReloadBeyondMemory(const std::string& path) {
+  std::string content;
+  for (int i = 0; i < 50000; ++i) content += "line " + std::to_string(i) + "\n";
+  { std::ofstream(path, std::ios::binary) << content; }
+  TLogView view;
+  view.LoadFile(path, false);
+  const LineNumber lines = view.StoredLineCount();
+  const std::size_t middle = view.StoredLineStart(lines / 2);
+  {
+    // Rewritten, bigger than the memory left.
+    std::ofstream out(path, std::ios::binary);
+    const std::string piece(1 << 20, 'y');
+    for (int i = 0; i < 160; ++i) out << piece << '\n';
+  }
+  testing_support::LimitAddressSpace(rlim_t{96} << 20);
+  bool refused = false;
+  try {
+    view.LoadFile(path, false);
+  } catch (const Exception&) {
+    refused = true;
+  }
+  const bool kept = view.StoredLineCount() == lines && view.StoredLineStart(lines / 2) == middle &&
+                    view.LineText(lines / 2) == QStringLiteral("line 25000") &&
+                    view.StoredLineOf(middle + 3) == lines / 2 &&
+                    view.Text() == AdjustLineBreaks(content);
+  std::exit(refused && kept ? 0 : 1);
+}
+
+TEST(LogViewDeathTest, WholeReloadBeyondMemoryKeepsTheLines) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing_support::TempDir dir;
+  EXPECT_EXIT(WholeReloadBeyondMemory(dir.File("log.txt")), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

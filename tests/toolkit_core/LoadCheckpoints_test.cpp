@@ -34,9 +34,12 @@ std::string RandomLine(std::mt19937& random, bool shiftJis) {
     }
   }
   switch (random() % 10) {
-    case 0: return line + "\r\n";
-    case 1: return line + "\r";
-    default: return line + "\n";
+    case 0:
+      return line + "\r\n";
+    case 1:
+      return line + "\r";
+    default:
+      return line + "\n";
   }
 }
 
@@ -96,7 +99,8 @@ TEST(LoadCheckpoints, ConfirmsTheStretchesInFrontOfTheFirstChange) {
         {"cut in the second stretch", log.substr(0, second + 10), 1},
         {"cut at a checkpoint", log.substr(0, known[2].fileOffset), 2},
         {"cut at the last checkpoint", log.substr(0, known[last].fileOffset), last},
-        {"line ends made CR LF", [&] {
+        {"line ends made CR LF",
+         [&] {
            std::string file;
            for (const char c : log) file += c == '\n' ? std::string("\r\n") : std::string(1, c);
            return file;
@@ -130,8 +134,9 @@ TEST(LoadCheckpoints, LoadWithCheckpointsIsTheLoadWithout) {
     testing_support::ScopedCodePage scoped(shiftJis ? platform::kCodePageShiftJis
                                                     : platform::kCodePageUtf8);
     testing_support::TempDir dir;
-    std::string log = RandomLog(
-        random, shiftJis, 2 * toolkit::kCheckpointBytes + random() % (3 * toolkit::kCheckpointBytes));
+    std::string log =
+        RandomLog(random, shiftJis,
+                  2 * toolkit::kCheckpointBytes + random() % (3 * toolkit::kCheckpointBytes));
     const std::string path = dir.Write("a.log", log);
     Loaded shownLoad = LoadWhole(path);
     platform::MappedBytes shown = std::move(shownLoad.text);
@@ -141,9 +146,15 @@ TEST(LoadCheckpoints, LoadWithCheckpointsIsTheLoadWithout) {
       if (log.empty()) log = RandomLog(random, shiftJis, 3 * toolkit::kCheckpointBytes);
       const std::size_t at = random() % log.size();
       switch (random() % 6) {
-        case 0: log += RandomLine(random, shiftJis); break;
-        case 1: log[at] = static_cast<char>("x\r\n\0\x82 "[random() % 6]); break;
-        case 2: log.resize(at); break;
+        case 0:
+          log += RandomLine(random, shiftJis);
+          break;
+        case 1:
+          log[at] = static_cast<char>("x\r\n\0\x82 "[random() % 6]);
+          break;
+        case 2:
+          log.resize(at);
+          break;
         case 3: {
           // Near a checkpoint, where a held-back byte matters.
           const std::uint64_t near = known[random() % known.size()].fileOffset;
@@ -152,8 +163,11 @@ TEST(LoadCheckpoints, LoadWithCheckpointsIsTheLoadWithout) {
           log[pos] = static_cast<char>("\r\n\x82"[random() % 3]);
           break;
         }
-        case 4: log = RandomLog(random, shiftJis, log.size()); break;
-        default: break;  // touched only
+        case 4:
+          log = RandomLog(random, shiftJis, log.size());
+          break;
+        default:
+          break;  // touched only
       }
       dir.Write("a.log", log);
       // The view shows the text it received and the marker line behind it.

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "tests/support/AddressSpace.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/ScopedCodePage.h"
 #include "toolkit/core/LineStarts.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <random>
@@ -145,9 +147,20 @@ TEST_P(TextStoreRandom, EditsKeepBytesAndLineStarts) {
           model = model.substr(0, keep) + tail;
           break;
         }
-        case 0: {
-          model = randomText(100);
-          store.Assign(model);
+        case 0: {  // taken over whole, as a load does it: the index dropped while it reads
+          const bool dropped = pick(1) == 0;
+          if (dropped) store.DropIndex();
+          if (dropped && pick(3) == 0) {
+            store.RestoreIndex();  // the reading failed
+            break;
+          }
+          // Now and then more lines than the index has room for.
+          model = randomText(pick(9) == 0 ? 20000 : 100);
+          if (pick(1) == 0) {
+            store.Assign(platform::MappedBytes(model), NaiveStarts(model).size() - 1);
+          } else {
+            store.Assign(model);
+          }
           break;
         }
         case 1: {  // grows, as a log does, or is rewritten
@@ -253,6 +266,36 @@ static void AssignBeyondMemory() {
 TEST(TextStoreDeathTest, KeepsItsTextWhenMemoryRunsOut) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(AssignBeyondMemory(), testing::ExitedWithCode(0), "");
+}
+
+// 64 MiB of 8-byte lines, each ending in CR LF.
+static platform::MappedBytes ShortLines(std::size_t lines) {
+  platform::MappedBytes text;
+  text.resize(lines * 8);
+  for (std::size_t i = 0; i < lines; ++i) std::memcpy(text.data() + 8 * i, "012345\r\n", 8);
+  return text;
+}
+
+// A text of short lines taken over whole after its index was dropped, as a load does it: the
+// peak memory rises by the new text alone, not by an index beside the two texts (32 MiB here).
+// Measured in a child of its own; the sanitizer's runtime moves these figures.
+static void ReplaceWholeAndMeasure() {
+  constexpr std::size_t kLines = std::size_t{8} << 20;
+  toolkit::TextStore store;
+  store.Assign(ShortLines(kLines), kLines);
+  const long before = testing_support::StatusKib("VmRSS");
+  store.DropIndex();
+  store.Assign(ShortLines(kLines), kLines);
+  const long rise = testing_support::StatusKib("VmHWM") - before;
+  const bool indexed = store.LineCount() == static_cast<toolkit::LineNumber>(kLines) + 1 &&
+                       store.LineStart(kLines / 2) == 8 * (kLines / 2) &&
+                       store.LineOf(8 * kLines - 1) == static_cast<toolkit::LineNumber>(kLines) - 1;
+  std::exit(indexed && rise < 48 * 1024 ? 0 : 1);
+}
+
+TEST(TextStoreDeathTest, ReplacesWholeWithoutHoldingTheOldIndex) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ReplaceWholeAndMeasure(), testing::ExitedWithCode(0), "");
 }
 
 #endif

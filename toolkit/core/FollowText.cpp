@@ -64,11 +64,13 @@ void KeepCheckpointsWithin(FollowStep& step) {
 
 FollowStep ReadFollowedFile(const std::string& path, std::string_view shown, BytePosition received,
                             bool stripBlanks, platform::MappedBytes spare,
-                            std::span<const LoadCheckpoint> known) {
+                            std::span<const LoadCheckpoint> known,
+                            const std::function<void()>& beforeWholeText) {
   FollowStep step;
   step.text = std::move(spare);
-  LoadedText loaded = LoadViewText(path, step.text, shown, received > 0 ? received : kKeepNothing,
-                                   received > 0 ? known : std::span<const LoadCheckpoint>());
+  LoadedText loaded =
+      LoadViewText(path, step.text, shown, received > 0 ? received : kKeepNothing,
+                   received > 0 ? known : std::span<const LoadCheckpoint>(), beforeWholeText);
   step.kept = loaded.kept;
   step.lineEnds = loaded.lineEnds;
   step.checkpoints = std::move(loaded.checkpoints);

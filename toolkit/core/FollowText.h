@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,10 +30,12 @@ struct FollowStep {
 // Reads the file (line breaks CR LF, cut at its first NUL) and, with `stripBlanks`, drops every
 // byte of 0x20 or less from both ends. `received` is the size of the text received last when
 // the view still shows it unedited at its start, 0 when nothing may stay; `known` are the
-// checkpoints of the load that gave it. `spare` is memory to read into. Throws EFOpenError when
-// the file cannot be opened, and the capacity error.
+// checkpoints of the load that gave it. `spare` is memory to read into. `beforeWholeText` is
+// called when the file gives a whole new text, before its memory is taken. Throws EFOpenError
+// when the file cannot be opened, and the capacity error.
 FollowStep ReadFollowedFile(const std::string& path, std::string_view shown, BytePosition received,
                             bool stripBlanks, platform::MappedBytes spare,
-                            std::span<const LoadCheckpoint> known = {});
+                            std::span<const LoadCheckpoint> known = {},
+                            const std::function<void()>& beforeWholeText = {});
 
 }  // namespace toolkit

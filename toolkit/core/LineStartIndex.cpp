@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/MappedBytes.h"
+
 namespace toolkit {
 namespace {
 
@@ -42,7 +44,7 @@ void LineStartIndex::AddSlab(std::size_t blocks) {
   spare_.reserve(slots);
   // The first block taken is the first in memory.
   for (std::size_t i = blocks; i-- > 0;) spare_.push_back(slab.get() + i * blockLines_);
-  slabs_.push_back(std::move(slab));
+  slabs_.push_back({std::move(slab), blocks * blockLines_});
   slots_ = slots;
 }
 
@@ -223,6 +225,14 @@ void LineStartIndex::Clear() {
   blocks_[0].count = 1;
   blocks_[0].longest = 0;
   count_ = 1;
+}
+
+void LineStartIndex::ReleaseMemory() noexcept {
+  Clear();
+  // Block 0's first offset is 0, as released pages read.
+  for (const Slab& slab : slabs_) {
+    platform::ReleasePages(slab.offsets.get(), slab.count * sizeof(std::uint32_t));
+  }
 }
 
 void LineStartIndex::Reserve(LineNumber lines) {

@@ -55,11 +55,18 @@ class LineStartIndex {
   void Reset(LineNumber lines);
   // Only line 0, in the memory the index has.
   void Clear();
+  // Clear, and the pages of that memory go back to the system until lines are added again.
+  void ReleaseMemory() noexcept;
   // Room for `lines` in all and for an edit to split a block, a little more when it grows.
   void Reserve(LineNumber lines);
   // The lines the index holds, from line 0, without taking memory.
   LineNumber Capacity() const noexcept {
     return static_cast<LineNumber>(slots_) * static_cast<LineNumber>(blockLines_);
+  }
+  // The lines to ask Reset or Reserve for, so that `lines` starts in a text of `bytes` can be
+  // appended without taking memory: a block also ends where an offset would outgrow 32 bits.
+  LineNumber RoomFor(LineNumber lines, BytePosition bytes) const noexcept {
+    return lines + static_cast<LineNumber>(blockLines_) * static_cast<LineNumber>(bytes >> 32);
   }
 
   // The longest of lines [first, last) in bytes, breaks included; the last line ends at `end`.
@@ -104,7 +111,11 @@ class LineStartIndex {
   std::vector<BytePosition> bases_;
   std::vector<Block> blocks_;
   // Blocks' memory: every slab holds blocks of `blockLines_` offsets, in use or spare.
-  std::vector<std::unique_ptr<std::uint32_t[]>> slabs_;
+  struct Slab {
+    std::unique_ptr<std::uint32_t[]> offsets;
+    std::size_t count;
+  };
+  std::vector<Slab> slabs_;
   std::vector<std::uint32_t*> spare_;
   std::size_t slots_ = 0;
   // The starts of the lines an edit writes again that it keeps.

@@ -26,7 +26,8 @@ bool StretchGivesText(const platform::SharedReadFile& file, std::string_view sho
   BytePosition held = from.textOffset;
   std::size_t carried = 0;
   while (offset < to.fileOffset) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, to.fileOffset - offset));
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, to.fileOffset - offset));
     const std::size_t got = file.ReadAt(readInto, want, offset);
     if (got == 0) return false;  // the file is shorter now
     offset += got;
@@ -84,7 +85,8 @@ std::size_t ConfirmedCheckpoint(const platform::SharedReadFile& file, std::strin
   std::size_t started = 1;  // the shares taken: this thread's and one a helper
   try {
     helpers.reserve(shares - 1);
-    for (; started < shares; ++started) helpers.emplace_back(confirm, bound(started), bound(started + 1));
+    for (; started < shares; ++started)
+      helpers.emplace_back(confirm, bound(started), bound(started + 1));
   } catch (const std::exception&) {
     // No thread, or no memory for one: this thread reads the shares none took.
   }
@@ -94,8 +96,6 @@ std::size_t ConfirmedCheckpoint(const platform::SharedReadFile& file, std::strin
   return firstFailed.load();
 }
 
-unsigned ConfirmingThreads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
+unsigned ConfirmingThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 }  // namespace toolkit

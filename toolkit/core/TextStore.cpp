@@ -19,18 +19,42 @@ platform::MappedBytes TextStore::Assign(platform::MappedBytes text,
                                         std::optional<std::size_t> lineEnds) {
   const std::size_t oldSize = Size();
   BlockBytes old = std::exchange(bytes_, BlockBytes(std::move(text), nearby_));
+  bool exact = false;
   try {
-    Reindex(oldSize, lineEnds);
+    exact = PrepareIndex(oldSize, lineEnds);
+    if (!exact) FillIndex();
   } catch (const std::bad_alloc&) {
     // The index found no memory: the text before stays, indexed again in the memory its index
     // had.
     bytes_ = std::move(old);
+    indexDropped_ = false;
     starts_.Clear();
     ScanStarts(0, oldSize, '\0', starts_);
     extent_.Recompute(starts_, Size());
     throw;
   }
-  return old.Release();
+  indexDropped_ = false;
+  platform::MappedBytes memory = old.Release();
+  if (exact) {
+    // The index has room for every line, so filling it takes no memory: the old text's pages go
+    // first, and the two texts and an index are never held at once.
+    memory.release();
+    FillIndex();
+  }
+  return memory;
+}
+
+void TextStore::DropIndex() noexcept {
+  if (indexDropped_) return;
+  starts_.ReleaseMemory();
+  indexDropped_ = true;
+}
+
+void TextStore::RestoreIndex() {
+  if (!indexDropped_) return;
+  // The same text fits in the memory its index had.
+  ScanStarts(0, Size(), '\0', starts_);
+  indexDropped_ = false;
 }
 
 bool TextStore::TryExtend(platform::MappedBytes& text, std::size_t prefix,
@@ -159,22 +183,33 @@ bool TextStore::TrailByteAt(std::size_t pos) const noexcept {
   return run % 2 == 1;
 }
 
-void TextStore::Reindex(std::size_t oldSize, std::optional<std::size_t> lineEnds) {
+bool TextStore::PrepareIndex(std::size_t oldSize, std::optional<std::size_t> lineEnds) {
   // A text taken over whole is one block.
   const std::string_view text = bytes_.Joined();
-  // A text like the one before (a log loaded again) fits in the memory its index had, at that
-  // text's lines per byte. Anything else is counted first, so that the index takes the memory
-  // it needs and is never copied while it grows; a count the load made saves that pass.
-  const double expected = oldSize == 0
-                              ? 0.0
-                              : static_cast<double>(LineCount()) * static_cast<double>(Size()) /
-                                    static_cast<double>(oldSize);
-  if (oldSize == 0 || expected > static_cast<double>(starts_.Capacity())) {
-    starts_.Reset(static_cast<LineNumber>(lineEnds ? *lineEnds : CountLineStarts(text)) + 1);
+  if (!lineEnds && !indexDropped_ && oldSize != 0) {
+    // A text like the one before (a log loaded again) fits in the memory its index had, at that
+    // text's lines per byte, without a pass to count its lines.
+    const double expected = static_cast<double>(LineCount()) * static_cast<double>(Size()) /
+                            static_cast<double>(oldSize);
+    if (expected <= static_cast<double>(starts_.Capacity())) {
+      starts_.Clear();
+      return false;
+    }
+  }
+  // Anything else is counted first, so that the index takes the memory it needs and is never
+  // copied while it grows; a count the load made saves that pass.
+  const auto lines = static_cast<LineNumber>(lineEnds ? *lineEnds : CountLineStarts(text)) + 1;
+  const LineNumber room = starts_.RoomFor(lines, Size());
+  if (room > starts_.Capacity()) {
+    starts_.Reset(room);
   } else {
     starts_.Clear();
   }
-  AppendLineStarts(text, 0, Size(), '\0', starts_);
+  return true;
+}
+
+void TextStore::FillIndex() {
+  AppendLineStarts(bytes_.View(0, Size()), 0, Size(), '\0', starts_);
   extent_.Recompute(starts_, Size());
 }
 

@@ -36,6 +36,11 @@ class TextStore {
                                std::optional<std::size_t> lineEnds = std::nullopt);
   // Assign for bytes the store copies.
   void Assign(std::string_view text) { Assign(platform::MappedBytes(text)); }
+  // Gives the memory of the line index back while a new text is read to take this one's place;
+  // the bytes stay. Until Assign or RestoreIndex the store knows only line 0.
+  void DropIndex() noexcept;
+  // Indexes the text again after DropIndex, in the memory its index had.
+  void RestoreIndex();
 
   // When the text begins with the first `prefix` bytes held, takes it over in place of all
   // that is held, at the cost of comparing the prefix and indexing what follows it; `spare`
@@ -85,14 +90,18 @@ class TextStore {
   void IndexFrom(std::size_t prefix, std::size_t goneLongest);
   // Whether the byte at `pos` is the second byte of a double-byte character.
   bool TrailByteAt(std::size_t pos) const noexcept;
-  // Indexes the whole text; `oldSize` is the size of the text indexed before.
-  void Reindex(std::size_t oldSize, std::optional<std::size_t> lineEnds);
+  // Finds the memory to index the whole text; `oldSize` is the size of the text indexed before.
+  // True when the index then has room for every line, so that FillIndex takes no memory.
+  bool PrepareIndex(std::size_t oldSize, std::optional<std::size_t> lineEnds);
+  // Indexes the whole text, one block, into the index PrepareIndex made ready.
+  void FillIndex();
   // Room in the index for the starts the bytes add, and `extra` more.
   void ReserveStartsFor(std::string_view bytes, LineNumber extra);
 
   std::size_t nearby_;
   BlockBytes bytes_;
   LineStartIndex starts_;
+  bool indexDropped_ = false;
   toolkit::LongestLine extent_;
 };
 

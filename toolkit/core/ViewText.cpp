@@ -1,6 +1,7 @@
 #include "toolkit/core/ViewText.h"
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
@@ -73,11 +74,16 @@ void MakeRoom(platform::MappedBytes& text, std::size_t bytes) {
 template <typename Buffer>
 class LoadTarget {
  public:
-  LoadTarget(Buffer& text, std::string_view shown, std::size_t keepAtLeast, std::size_t fileBytes)
-      : text_(text), shown_(shown), keepAtLeast_(keepAtLeast), fileBytes_(fileBytes) {
+  LoadTarget(Buffer& text, std::string_view shown, std::size_t keepAtLeast, std::size_t fileBytes,
+             const std::function<void()>& beforeWholeText)
+      : text_(text),
+        shown_(shown),
+        keepAtLeast_(keepAtLeast),
+        fileBytes_(fileBytes),
+        beforeWholeText_(beforeWholeText) {
     matching_ = keepAtLeast_ != kKeepNothing && keepAtLeast_ > 0 && !shown_.empty();
     text_.clear();
-    if (!matching_) MakeRoom(text_, WholeText());
+    if (!matching_) GatherWholeText();
   }
 
   // Whether the bytes so far are those shown, and the shown bytes they have not reached.
@@ -121,15 +127,21 @@ class LoadTarget {
     if (same_ >= keepAtLeast_) {
       kept_ = same_;
     } else {
-      MakeRoom(text_, WholeText());
+      GatherWholeText();
       text_.append(shown_.substr(0, same_));
     }
+  }
+
+  void GatherWholeText() {
+    if (beforeWholeText_) beforeWholeText_();
+    MakeRoom(text_, WholeText());
   }
 
   Buffer& text_;
   std::string_view shown_;
   std::size_t keepAtLeast_;
   std::size_t fileBytes_;
+  const std::function<void()>& beforeWholeText_;
   bool matching_ = false;
   std::size_t same_ = 0;
   std::size_t kept_ = 0;
@@ -137,12 +149,14 @@ class LoadTarget {
 
 template <typename Buffer>
 LoadedText LoadInto(const std::string& path, Buffer& text, std::string_view shown,
-                    std::size_t keepAtLeast, std::span<const LoadCheckpoint> known) {
+                    std::size_t keepAtLeast, std::span<const LoadCheckpoint> known,
+                    const std::function<void()>& beforeWholeText) {
   try {
     platform::SharedReadFile file(path);
     const std::uint64_t size = file.SizeAtOpening();
     if (size > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-    LoadTarget<Buffer> target(text, shown, keepAtLeast, static_cast<std::size_t>(size));
+    LoadTarget<Buffer> target(text, shown, keepAtLeast, static_cast<std::size_t>(size),
+                              beforeWholeText);
     thread_local PieceBuffer piece;
     thread_local std::string adjusted;
     char* const readInto = piece.ReadTarget();
@@ -216,13 +230,14 @@ void LoadViewText(const std::string& path, std::string& text) {
 
 std::size_t LoadViewText(const std::string& path, std::string& text, std::string_view shown,
                          std::size_t keepAtLeast) {
-  return LoadInto(path, text, shown, keepAtLeast, {}).kept;
+  return LoadInto(path, text, shown, keepAtLeast, {}, {}).kept;
 }
 
 LoadedText LoadViewText(const std::string& path, platform::MappedBytes& text,
                         std::string_view shown, std::size_t keepAtLeast,
-                        std::span<const LoadCheckpoint> known) {
-  return LoadInto(path, text, shown, keepAtLeast, known);
+                        std::span<const LoadCheckpoint> known,
+                        const std::function<void()>& beforeWholeText) {
+  return LoadInto(path, text, shown, keepAtLeast, known, beforeWholeText);
 }
 
 }  // namespace toolkit

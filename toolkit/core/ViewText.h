@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,7 +36,8 @@ std::size_t LoadViewText(const std::string& path, std::string& text, std::string
 // the text that ends a line), so that the text's index is sized without counting them again.
 // `known` are the checkpoints of the load that gave `shown`: the file's stretches between them
 // are compared with it on several threads. The load gives the checkpoints of the text it makes
-// (shown[0, kept) followed by `text`).
+// (shown[0, kept) followed by `text`). `beforeWholeText` is called once the load knows it
+// gathers a whole new text, before it takes the memory for it.
 struct LoadedText {
   std::size_t kept = 0;
   std::optional<std::size_t> lineEnds;
@@ -43,7 +45,8 @@ struct LoadedText {
 };
 LoadedText LoadViewText(const std::string& path, platform::MappedBytes& text,
                         std::string_view shown, std::size_t keepAtLeast,
-                        std::span<const LoadCheckpoint> known = {});
+                        std::span<const LoadCheckpoint> known = {},
+                        const std::function<void()>& beforeWholeText = {});
 
 // Throws Exception("文字列の大きさがメモの制限を越えました").
 [[noreturn]] void ThrowMemoCapacityError();
