@@ -1,7 +1,8 @@
 # Quick start:
 #   make run    installs missing packages, builds and starts the viewer
 #   make test   installs missing packages, checks the formatting, builds and runs every test,
-#               also in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+#               also in a build with AddressSanitizer and UndefinedBehaviorSanitizer (and the
+#               tests of what runs on threads under ThreadSanitizer),
 #               and runs every fuzz target for a short while (fuzz-smoke)
 #   make soak-tests  runs the random differential drivers of the log view over many seeds
 #               (SOAK_SEEDS=first-last, 1-300 unless given), minutes long and not part of test;
@@ -15,13 +16,13 @@ SOAK_SEEDS ?= 1-300
 # Seconds each fuzz target runs in fuzz-smoke.
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test format-check deps build build-asan build-fuzz test-dev test-asan fuzz-smoke soak-tests package bench clean
+.PHONY: run test format-check deps build build-asan build-fuzz test-dev test-asan test-tsan fuzz-smoke soak-tests package bench clean
 
 run: build
 	./build/dev/app/vemtra
 
 # The sanitizer run comes last, so the output closes on its test summary.
-test: format-check test-dev fuzz-smoke test-asan
+test: format-check test-dev fuzz-smoke test-tsan test-asan
 
 format-check: deps
 	./tools/check-format
@@ -42,6 +43,15 @@ test-dev: build
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
+
+# The tests of what runs on threads of its own (confirming a reload's stretches, counting
+# matches), under ThreadSanitizer.
+TSAN_TESTS = LoadCheckpoints.*:MatchCounter.*:TextFinder.CountStops*
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 VEMTRA_FRESH_SEEDS=0 \
+	  ./build/tsan/tests/toolkit_core/test_toolkit_core --gtest_filter='$(TSAN_TESTS)'
 
 build-fuzz: deps
 	cmake --preset fuzz
