@@ -824,7 +824,9 @@ void WholeReloadBeyondMemory(const std::string& path) {
                     view.LineText(lines / 2) == QStringLiteral("line 25000") &&
                     view.StoredLineOf(middle + 3) == lines / 2 &&
                     view.Text() == AdjustLineBreaks(content);
-  std::exit(refused && kept ? 0 : 1);
+  // Without the exit handlers: the font library's caches, made for the view, are not freed, and
+  // the leak checker would count them.
+  std::_Exit(refused && kept ? 0 : 1);
 }
 
 TEST(LogViewDeathTest, WholeReloadBeyondMemoryKeepsTheLines) {
