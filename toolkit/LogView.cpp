@@ -15,6 +15,7 @@
 #include "toolkit/DeferredTextMimeData.h"
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogViewAccessible.h"
+#include "toolkit/ScrollBar.h"
 #include "toolkit/core/FollowText.h"
 #include "toolkit/core/ViewText.h"
 
@@ -69,6 +70,8 @@ TLogView::TLogView(QWidget* parent)
     : QAbstractScrollArea(parent), layouts_(std::make_unique<LineLayouts>(store_)) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  setVerticalScrollBar(new TScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new TScrollBar(Qt::Horizontal, this));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->setCursor(Qt::IBeamCursor);

@@ -14,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/FileReading.h"
 #include "toolkit/AnsiQt.h"
+#include "toolkit/ScrollBar.h"
 #include "toolkit/core/ViewText.h"
 
 namespace toolkit {
@@ -82,6 +83,8 @@ class TMemo::OwnChange {
 };
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  setVerticalScrollBar(new TScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new TScrollBar(Qt::Horizontal, this));
   // Replacing the whole text again and again must not pile up undo steps.
   setUndoRedoEnabled(false);
   document()->setUndoRedoEnabled(false);
