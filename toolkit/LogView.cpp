@@ -79,6 +79,7 @@ TLogView::TLogView(QWidget* parent)
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
+  FillOwnBackgroundWhenPlain();
   layouts_->SetFont(font());
   UpdateScrollBars();
   LogViewAccessible::Install();

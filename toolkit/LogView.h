@@ -250,6 +250,8 @@ class TLogView : public QAbstractScrollArea {
 
   // Geometry.
   int LineHeight() const;
+  // A background of one plain colour is filled by the paint itself, around the rows it copies.
+  void FillOwnBackgroundWhenPlain();
   // What the rows of this paint are drawn with, when rows may be copied from paint to paint.
   std::optional<RowImages::Look> RowLook(QPainter& painter, const QColor& text) const;
   int PageLines() const;

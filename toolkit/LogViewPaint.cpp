@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -164,6 +165,9 @@ void TLogView::resizeEvent(QResizeEvent* event) {
 }
 
 void TLogView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    FillOwnBackgroundWhenPlain();
+  }
   if (event->type() == QEvent::FontChange) {
     layouts_->SetFont(font());
     UpdateScrollBars();
@@ -176,6 +180,17 @@ void TLogView::scrollContentsBy(int, int) {
   viewport()->update();
   // The caret moved on the screen: a candidate window goes with it.
   updateMicroFocus();
+}
+
+void TLogView::FillOwnBackgroundWhenPlain() {
+  const QPalette& colours = viewport()->palette();
+  bool plain = true;
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const QBrush& brush = colours.brush(group, viewport()->backgroundRole());
+    plain = plain && brush.style() == Qt::SolidPattern && brush.isOpaque();
+  }
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent, plain);
 }
 
 std::optional<RowImages::Look> TLogView::RowLook(QPainter& painter, const QColor& text) const {
@@ -279,6 +294,14 @@ void TLogView::paintEvent(QPaintEvent* event) {
     for (Row& row : rows) row.band = nullptr;
   }
 
+  if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+    QRegion background = event->region();
+    for (const Row& row : rows) {
+      if (row.plain && row.band != nullptr) background -= QRect(0, row.y, width, lineHeight);
+    }
+    const QBrush& brush = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QRect& rect : background) painter.fillRect(rect, brush);
+  }
   for (const Row& row : rows) {
     const bool copied = row.plain && row.band != nullptr;
     if (copied) painter.drawImage(QPoint(0, row.y), *row.band);

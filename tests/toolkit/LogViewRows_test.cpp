@@ -33,8 +33,9 @@ std::string Lines(int from, int count) {
   return text;
 }
 
-// A paint copies the rows the paint before drew where they are the same; whatever happened in
-// between, the view on screen is the one that drawing every row anew shows.
+// A paint copies the rows the paint before drew where they are the same, and fills the rest of
+// a plain background itself; whatever happened in between, the view on screen is the one that
+// drawing every row anew on the background Qt fills shows.
 TEST(LogViewRows, CopiedRowsShowWhatDrawingEveryRowShows) {
   const testing_support::ScopedCodePage utf8(platform::kCodePageUtf8);
   const int flashTime = QApplication::cursorFlashTime();
@@ -146,9 +147,14 @@ TEST(LogViewRows, CopiedRowsShowWhatDrawingEveryRowShows) {
     step.change();
     QApplication::processEvents();
     const QImage shown = onScreen();
+    // Every row drawn anew, on the background as Qt fills it.
+    const bool fillsItself = view.viewport()->testAttribute(Qt::WA_OpaquePaintEvent);
+    EXPECT_TRUE(fillsItself);
     view.SetRowCopiesEnabled(false);
+    view.viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
     view.viewport()->repaint();
     const QImage drawn = onScreen();
+    view.viewport()->setAttribute(Qt::WA_OpaquePaintEvent, fillsItself);
     view.SetRowCopiesEnabled(true);
     EXPECT_EQ(shown, drawn);
   }
