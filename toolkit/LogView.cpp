@@ -15,6 +15,7 @@
 #include "toolkit/DeferredTextMimeData.h"
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogViewAccessible.h"
+#include "toolkit/ScrollBar.h"
 #include "toolkit/core/FollowText.h"
 #include "toolkit/core/ViewText.h"
 
@@ -22,6 +23,8 @@ namespace toolkit {
 namespace {
 
 constexpr std::size_t kLineLimit = 4096;
+// From this size on, a load first gives back the memory of the rows kept for the next paint.
+constexpr std::size_t kBigText = std::size_t{16} << 20;
 
 // Whether typed or pasted text has a lone CR or LF, or a NUL, for WithCrLfBreaks to mend.
 bool NeedsCrLfBreaks(std::string_view bytes) {
@@ -69,11 +72,14 @@ TLogView::TLogView(QWidget* parent)
     : QAbstractScrollArea(parent), layouts_(std::make_unique<LineLayouts>(store_)) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  setVerticalScrollBar(new TScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new TScrollBar(Qt::Horizontal, this));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
+  FillOwnBackgroundWhenPlain();
   layouts_->SetFont(font());
   UpdateScrollBars();
   LogViewAccessible::Install();
@@ -84,6 +90,11 @@ TLogView::TLogView(QWidget* parent)
 TLogView::~TLogView() {
   BeforeStoreChange();
   KeepOutgoingText();
+}
+
+void TLogView::SetRowCopiesEnabled(bool enabled) {
+  keepRows_ = enabled;
+  viewport()->update();
 }
 
 std::string TLogView::Text() const { return store_.Copy(0, store_.Size()); }
@@ -107,6 +118,9 @@ void TLogView::ReplaceText(platform::MappedBytes text) {
 
 void TLogView::LoadFile(const std::string& path, bool stripBlanks) {
   BeforeStoreChange();
+  // A reload of a big text holds two of them at its peak; the rows on screen are drawn again
+  // after it at a small part of its cost.
+  if (store_.Size() >= kBigText) rowImages_.Clear();
   const bool canKeep = endRewriteEnabled_ && receivedValid_ && receivedSize_ > 0;
   // Only a text that still starts with what was received last is compared with the file, in one
   // piece. Edits are what leave the text in blocks, and an edit of that start ends the

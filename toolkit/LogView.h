@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "toolkit/LineLayouts.h"
+#include "toolkit/RowImages.h"
 #include "toolkit/core/LoadCheckpoints.h"
 #include "toolkit/core/TextStore.h"
 
@@ -65,6 +66,9 @@ class TLogView : public QAbstractScrollArea {
 
   // Whether a replacement may keep the text received last; tests hold both ways side by side.
   void SetEndRewriteEnabled(bool enabled) { endRewriteEnabled_ = enabled; }
+  // Whether a paint may copy the rows the paint before drew, where they are the same; tests
+  // hold both ways side by side.
+  void SetRowCopiesEnabled(bool enabled);
   bool LastReplacementRewroteEnd() const { return lastRewroteEnd_; }
 
   void Clear();
@@ -248,6 +252,10 @@ class TLogView : public QAbstractScrollArea {
 
   // Geometry.
   int LineHeight() const;
+  // A background of one plain colour is filled by the paint itself, around the rows it copies.
+  void FillOwnBackgroundWhenPlain();
+  // What the rows of this paint are drawn with, when rows may be copied from paint to paint.
+  std::optional<RowImages::Look> RowLook(QPainter& painter, const QColor& text) const;
   int PageLines() const;
   void UpdateScrollBars();
   // The first line in sight, through the vertical scroll bar's steps; a step of several lines
@@ -289,6 +297,8 @@ class TLogView : public QAbstractScrollArea {
   std::function<void()> beforeStoreChange_;
   std::function<MatchRanges(std::size_t, std::size_t)> matchSource_;
   std::unique_ptr<LineLayouts> layouts_;
+  RowImages rowImages_;
+  bool keepRows_ = true;
   // The horizontal extent the scroll bar was set for, and the pixels of one of its steps.
   std::int64_t horizontalRange_ = 0;
   std::int64_t horizontalScale_ = 1;

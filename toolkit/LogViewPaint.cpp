@@ -2,14 +2,20 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "toolkit/LineLayouts.h"
 #include "toolkit/LogView.h"
@@ -159,6 +165,9 @@ void TLogView::resizeEvent(QResizeEvent* event) {
 }
 
 void TLogView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    FillOwnBackgroundWhenPlain();
+  }
   if (event->type() == QEvent::FontChange) {
     layouts_->SetFont(font());
     UpdateScrollBars();
@@ -173,10 +182,43 @@ void TLogView::scrollContentsBy(int, int) {
   updateMicroFocus();
 }
 
+void TLogView::FillOwnBackgroundWhenPlain() {
+  const QPalette& colours = viewport()->palette();
+  bool plain = true;
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const QBrush& brush = colours.brush(group, viewport()->backgroundRole());
+    plain = plain && brush.style() == Qt::SolidPattern && brush.isOpaque();
+  }
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent, plain);
+}
+
+std::optional<RowImages::Look> TLogView::RowLook(QPainter& painter, const QColor& text) const {
+  if (!keepRows_) return std::nullopt;
+  // Rows are drawn as the device would draw them: into an image of its format, at a whole
+  // number of its pixels per pixel of the view, on the view's own plain background.
+  const QPaintEngine* engine = painter.paintEngine();
+  const QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image) return std::nullopt;
+  const qreal ratio = viewport()->devicePixelRatioF();
+  if (ratio != std::round(ratio) || ratio < 1) return std::nullopt;
+  const QBrush& background = viewport()->palette().brush(viewport()->backgroundRole());
+  if (background.style() != Qt::SolidPattern || !background.isOpaque()) return std::nullopt;
+  RowImages::Look look;
+  look.format = static_cast<const QImage*>(device)->format();
+  look.width = viewport()->width();
+  look.height = LineHeight();
+  look.pixelRatio = ratio;
+  look.text = text;
+  look.background = background.color();
+  return look;
+}
+
 void TLogView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QPalette& colours = palette();
-  painter.setPen(colours.color(QPalette::Text));
+  const QColor textColour = colours.color(QPalette::Text);
+  painter.setPen(textColour);
   const int lineHeight = LineHeight();
   const LineNumber first = FirstLine();
   const std::int64_t scrollX = ScrollX();
@@ -201,19 +243,73 @@ void TLogView::paintEvent(QPaintEvent* event) {
   found.setBackground(QColor(255, 225, 90));
   found.setForeground(QColor(Qt::black));
 
-  for (int row = firstRow; row <= lastRow; ++row) {
-    const LineNumber line = first + row;
-    if (line >= store_.LineCount()) break;
-    const int y = kMargin + row * lineHeight;
-    const auto [from, to] = layouts_->PiecesBetween(line, scrollX, scrollX + width);
+  struct Row {
+    LineNumber line = 0;
+    int y = 0;
+    int from = 0;  // the pieces in sight
     MatchRanges matches;
-    if (matchSource_ && from < to) {
-      matches =
-          matchSource_(layouts_->PieceAt(line, from)->from, layouts_->PieceAt(line, to - 1)->to);
+    std::vector<RowImages::Placed> pieces;
+    // Nothing on the row but its text: no match, no selection, no pre-edit string.
+    bool plain = false;
+    const QImage* band = nullptr;
+  };
+  std::vector<Row> rows;
+  for (int rowIndex = firstRow; rowIndex <= lastRow; ++rowIndex) {
+    Row& row = rows.emplace_back();
+    row.line = first + rowIndex;
+    if (row.line >= store_.LineCount()) {
+      rows.pop_back();
+      break;
     }
+    row.y = kMargin + rowIndex * lineHeight;
+    const auto [from, to] = layouts_->PiecesBetween(row.line, scrollX, scrollX + width);
+    row.from = from;
     for (int index = from; index < to; ++index) {
-      const LineLayouts::PiecePtr kept = layouts_->PieceAt(line, index);
-      const LineLayouts::Piece* piece = kept.get();
+      LineLayouts::PiecePtr piece = layouts_->PieceAt(row.line, index);
+      const qreal x = static_cast<qreal>(kMargin - scrollX) + piece->X();
+      row.pieces.push_back({std::move(piece), x});
+    }
+    if (matchSource_ && !row.pieces.empty()) {
+      row.matches = matchSource_(row.pieces.front().piece->from, row.pieces.back().piece->to);
+    }
+    const bool touchesSelection = selFrom < selTo && selTo > store_.LineStart(row.line) &&
+                                  selFrom <= store_.LineEnd(row.line);
+    row.plain =
+        row.matches.empty() && !touchesSelection && !(row.line == caretLine && !preedit_.isEmpty());
+  }
+
+  // Rows are copied only when every row in sight keeps its ink in its band: the rows drawn
+  // anew then paint over nothing of the copied ones.
+  const std::optional<RowImages::Look> look = RowLook(painter, textColour);
+  bool copies = look.has_value();
+  for (Row& row : rows) {
+    if (!copies) break;
+    row.band = rowImages_.Row(row.line, row.pieces, *look);
+    copies = row.band != nullptr;
+  }
+  if (copies) {
+    const int rowsInSight = (viewport()->height() - 1 - kMargin) / lineHeight + 1;
+    rowImages_.KeepOnly(first, first + rowsInSight);
+  } else {
+    for (Row& row : rows) row.band = nullptr;
+  }
+
+  if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+    QRegion background = event->region();
+    for (const Row& row : rows) {
+      if (row.plain && row.band != nullptr) background -= QRect(0, row.y, width, lineHeight);
+    }
+    const QBrush& brush = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QRect& rect : background) painter.fillRect(rect, brush);
+  }
+  for (const Row& row : rows) {
+    const bool copied = row.plain && row.band != nullptr;
+    if (copied) painter.drawImage(QPoint(0, row.y), *row.band);
+    const int y = row.y;
+    const LineNumber line = row.line;
+    for (std::size_t i = 0; i < row.pieces.size(); ++i) {
+      const int index = row.from + static_cast<int>(i);
+      const LineLayouts::Piece* piece = row.pieces[i].piece.get();
       std::unique_ptr<LineLayouts::Piece> withPreedit;
       const bool caretHere = line == caretLine && caret_ >= piece->from && caret_ <= piece->to &&
                              layouts_->PieceOf(line, caret_) == index;
@@ -221,28 +317,30 @@ void TLogView::paintEvent(QPaintEvent* event) {
         withPreedit = layouts_->PieceWithPreedit(line, index, caret_, preedit_);
         piece = withPreedit.get();
       }
-      QList<QTextLayout::FormatRange> selections;
-      for (const auto& [matchFrom, matchTo] : matches) {
-        if (matchFrom >= piece->to || matchTo <= piece->from) continue;
-        const int a = piece->UnitOf(std::max(matchFrom, piece->from));
-        const int b = piece->UnitOf(std::min(matchTo, piece->to));
-        selections.append({a, b - a, found});
-      }
-      if (selFrom < selTo && selFrom < piece->to && selTo > piece->from) {
-        const int a = piece->UnitOf(std::max(selFrom, piece->from));
-        const int b = piece->UnitOf(std::min(selTo, piece->to));
-        selections.append({a, b - a, selected});
-      }
       const QPointF origin(static_cast<qreal>(kMargin - scrollX) + piece->X(), y);
-      piece->layout->draw(&painter, origin, selections);
-      // A selected line break shows as a blank behind the line.
-      if (index + 1 == PieceCount(line) && selFrom <= store_.LineEnd(line) &&
-          selTo > store_.LineEnd(line)) {
-        const QTextLine textLine = piece->layout->lineAt(0);
-        const qreal end = textLine.isValid() ? textLine.naturalTextWidth() : 0;
-        painter.fillRect(
-            QRectF(origin.x() + end, y, QFontMetrics(font()).averageCharWidth(), lineHeight),
-            selected.background());
+      if (!copied) {
+        QList<QTextLayout::FormatRange> selections;
+        for (const auto& [matchFrom, matchTo] : row.matches) {
+          if (matchFrom >= piece->to || matchTo <= piece->from) continue;
+          const int a = piece->UnitOf(std::max(matchFrom, piece->from));
+          const int b = piece->UnitOf(std::min(matchTo, piece->to));
+          selections.append({a, b - a, found});
+        }
+        if (selFrom < selTo && selFrom < piece->to && selTo > piece->from) {
+          const int a = piece->UnitOf(std::max(selFrom, piece->from));
+          const int b = piece->UnitOf(std::min(selTo, piece->to));
+          selections.append({a, b - a, selected});
+        }
+        piece->layout->draw(&painter, origin, selections);
+        // A selected line break shows as a blank behind the line.
+        if (index + 1 == PieceCount(line) && selFrom <= store_.LineEnd(line) &&
+            selTo > store_.LineEnd(line)) {
+          const QTextLine textLine = piece->layout->lineAt(0);
+          const qreal end = textLine.isValid() ? textLine.naturalTextWidth() : 0;
+          painter.fillRect(
+              QRectF(origin.x() + end, y, QFontMetrics(font()).averageCharWidth(), lineHeight),
+              selected.background());
+        }
       }
       if (caretHere && drawCaret) {
         int unit = piece->UnitOf(caret_);

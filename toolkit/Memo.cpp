@@ -14,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/FileReading.h"
 #include "toolkit/AnsiQt.h"
+#include "toolkit/ScrollBar.h"
 #include "toolkit/core/ViewText.h"
 
 namespace toolkit {
@@ -43,7 +44,9 @@ QString DocumentText(std::string_view ansi) {
   return text;
 }
 
-// Updates stay off while the text is replaced and come back however the replacement ends.
+// The text area's updates stay off while the text is replaced and come back however the
+// replacement ends. Only the text area: turning the memo's own updates back on would repaint
+// all of it, frame and scroll bars included, which repaint what changes by themselves.
 class UpdatesOff {
  public:
   explicit UpdatesOff(QWidget* widget) : widget_(widget), wasOn_(widget->updatesEnabled()) {
@@ -82,6 +85,8 @@ class TMemo::OwnChange {
 };
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  setVerticalScrollBar(new TScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new TScrollBar(Qt::Horizontal, this));
   // Replacing the whole text again and again must not pile up undo steps.
   setUndoRedoEnabled(false);
   document()->setUndoRedoEnabled(false);
@@ -124,7 +129,7 @@ void TMemo::ReplaceWhole(std::string text) {
   if (units > kMaxCharacters) ThrowCapacityError();
 
   OwnChange own(*this);
-  UpdatesOff updatesOff(this);
+  UpdatesOff updatesOff(viewport());
   try {
     setPlainText(replacement);
   } catch (const std::bad_alloc&) {
@@ -161,7 +166,7 @@ bool TMemo::TryRewriteEnd(std::string& text) {
   if (start < 0 || receivedEnd_ > document()->characterCount() - 1) return false;
 
   OwnChange own(*this);
-  UpdatesOff updatesOff(this);
+  UpdatesOff updatesOff(viewport());
   // The old bytes' memory serves the next load.
   spare_ = std::move(received_);
   ForgetReceived();

@@ -22,8 +22,15 @@ class TStatusBar : public QStatusBar {
   void SetPanelText(int index, std::string_view ansiText);
   QLabel* Panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void LetFixedPanelsGrow();
+
   std::vector<QLabel*> panels_;
+  std::size_t fixedPanels_ = 0;
 };
 
 }  // namespace toolkit

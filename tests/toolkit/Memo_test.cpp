@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "tests/support/ScopedCodePage.h"
@@ -152,13 +157,67 @@ TEST(Memo, SetTextPutsCaretAndViewAtTheTopLeftWithoutRepaintingMeanwhile) {
 
   bool updatesDuringReplacement = true;
   QObject::connect(memo.document(), &QTextDocument::contentsChanged,
-                   [&] { updatesDuringReplacement = memo.updatesEnabled(); });
+                   [&] { updatesDuringReplacement = memo.viewport()->updatesEnabled(); });
   memo.SetText(text + "more");
   EXPECT_FALSE(updatesDuringReplacement);
-  EXPECT_TRUE(memo.updatesEnabled());
+  EXPECT_TRUE(memo.viewport()->updatesEnabled());
   EXPECT_EQ(memo.SelStart(), 0);
   EXPECT_EQ(memo.FirstVisibleLine(), 0);
   EXPECT_EQ(memo.horizontalScrollBar()->value(), 0);
+}
+
+// A replacement repaints the text area, and the frame and scroll bars only where they change:
+// what the memo shows afterwards is what a repaint of all of it shows.
+TEST(Memo, ShowsOnScreenWhatAWholeRepaintShowsAfterReplacements) {
+  QWidget window;
+  auto* memo = new TMemo(&window);
+  memo->setFocusPolicy(Qt::NoFocus);  // no blinking caret between the two pictures
+  memo->setGeometry(0, 0, 300, 120);
+  window.resize(300, 120);
+  window.show();
+  QApplication::processEvents();
+  const auto onScreen = [&] {
+    // A paint asked for while events are handled comes with the next round of them.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return window.screen()->grabWindow(window.winId(), 0, 0, 300, 120).toImage();
+  };
+  const std::string wide = std::string(200, 'w') + "\r\n";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"lines wider and more than the view",
+       [&] { memo->SetText(wide + wide + wide + wide + wide); }},
+      {"cleared, then one line appended",
+       [&] {
+         memo->Clear();
+         memo->AppendLine("last line");
+       }},
+      {"cleared, then a wide line appended",
+       [&] {
+         memo->Clear();
+         memo->AppendLine(std::string(200, 'x'));
+       }},
+      {"scrolled to the right, then replaced",
+       [&] {
+         memo->horizontalScrollBar()->setValue(memo->horizontalScrollBar()->maximum());
+         memo->SetText("short");
+       }},
+      {"a grown text rewritten at its end",
+       [&] {
+         memo->SetText(wide + "a");
+         memo->ReplaceText(wide + "abc\r\n" + wide + wide + wide);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const QImage shown = onScreen();
+    memo->repaint();
+    EXPECT_EQ(shown, onScreen());
+  }
 }
 
 TEST(Memo, ScrollLineToTopStaysInsideTheScrollRange) {

@@ -25,8 +25,8 @@ TEST(AdjustedMatch, ComparesWithTheShownTextWithoutAdjusting) {
     std::string text;
     std::string shown;
     bool matches;
-    std::size_t textBytes;   // in front of the first NUL
-    std::size_t shownBytes;  // the adjusted text's size
+    std::size_t textBytes;   // in front of the first NUL; when they differ, up to the line end
+    std::size_t shownBytes;  // they are known to agree up to
   };
   const Case cases[] = {
       {kCodePageUtf8, "", "", true, 0, 0},
@@ -42,7 +42,14 @@ TEST(AdjustedMatch, ComparesWithTheShownTextWithoutAdjusting) {
       {kCodePageUtf8, "ab\rcd", "ab\rcd", false, 0, 0},
       {kCodePageUtf8, "abc\n", "abX\r\n", false, 0, 0},  // one byte before a break
       {kCodePageUtf8, "abc\r\n", "abX\r\n", false, 0, 0},
-      {kCodePageUtf8, "abc\ndef", "abc\r\nde", false, 0, 0},  // the text shown ends
+      {kCodePageUtf8, "abc\ndef", "abc\r\nde", false, 4, 5},  // the text shown ends
+      {kCodePageUtf8, "a\nb\r\nc\nxyz", "a\r\nb\r\nc\r\nxyQ", false, 7, 9},
+      {kCodePageUtf8, "a\nb\rxyz", "a\r\nb\r\nxyQ", false, 0, 0},  // a lone CR in between
+      {kCodePageUtf8, "a\nb\n", "a\r\nb\n", false, 2, 3},
+      {kCodePageUtf8, "a\n" + std::string(40, 'y') + "z", "a\r\n" + std::string(40, 'y') + "Q",
+       false, 2, 3},
+      {kCodePageShiftJis, "\x81\nb", "\x81\nQ", false, 0, 0},          // an LF taken by a lead byte
+      {kCodePageShiftJis, "a\n\x81\nb", "a\r\n\x81\nQ", false, 0, 0},  // ... the last LF
       {kCodePageUtf8, "abc\n", "abc\r", false, 0, 0},
       // A pair on the border of a wide step, long text behind it: its LF is compared too.
       {kCodePageUtf8, "ab\r\n" + std::string(40, 'y'), "ab\r\n" + std::string(40, 'y'), true, 44,
@@ -70,9 +77,11 @@ TEST(AdjustedMatch, ComparesWithTheShownTextWithoutAdjusting) {
       const auto match = toolkit::MatchAdjustedLineBreaks(front + c.text, front + c.shown);
       const std::string name = testing::PrintToString(front + c.text);
       ASSERT_EQ(match.matches, c.matches) << c.codePage << " " << name;
-      if (!c.matches) continue;
-      EXPECT_EQ(match.textBytes, front.size() + c.textBytes) << name;
-      EXPECT_EQ(match.shownBytes, front.size() + c.shownBytes) << name;
+      // Where they differ, they agree up to a line end of the case or, the plain start having
+      // none, on nothing.
+      const std::size_t agreedFront = c.matches || c.textBytes > 0 ? front.size() : 0;
+      EXPECT_EQ(match.textBytes, agreedFront + c.textBytes) << name;
+      EXPECT_EQ(match.shownBytes, agreedFront + c.shownBytes) << name;
     }
   }
 }
@@ -113,7 +122,22 @@ TEST(AdjustedMatch, AgreesWithTheAdjustingPass) {
       ASSERT_EQ(match.matches, expected)
           << "seed " << seed << " code page " << codePage << " " << testing::PrintToString(text)
           << " shown " << testing::PrintToString(shown);
-      if (!expected) continue;
+      if (!expected) {
+        // The start they agree on ends behind a line end, adjusts to the start of what is
+        // shown, and leaves a rest that adjusts as it does within the whole.
+        const std::string agreed = cut.substr(0, match.textBytes);
+        ASSERT_LE(match.textBytes, cut.size()) << "seed " << seed;
+        ASSERT_EQ(toolkit::AdjustLineBreaks(agreed), shown.substr(0, match.shownBytes))
+            << "seed " << seed << " " << testing::PrintToString(text);
+        ASSERT_EQ(toolkit::AdjustLineBreaks(agreed) +
+                      toolkit::AdjustLineBreaks(cut.substr(match.textBytes)),
+                  adjusted)
+            << "seed " << seed << " " << testing::PrintToString(text);
+        if (match.textBytes > 0) {
+          ASSERT_EQ(agreed.back(), '\n') << "seed " << seed;
+        }
+        continue;
+      }
       ASSERT_EQ(match.textBytes, cut.size()) << "seed " << seed;
       ASSERT_EQ(match.shownBytes, adjusted.size()) << "seed " << seed;
     }

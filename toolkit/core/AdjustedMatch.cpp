@@ -134,6 +134,22 @@ void MatchEqualRun(std::string_view text, std::string_view shown, Cursor& at) {
 #endif
 }
 
+// Where the two agree up to the last line end in front of `at`, the place they differ: the
+// bytes between that line end and `at` are alike in both and hold no line end, so the place in
+// `shown` follows from the one in `text`.
+AdjustedMatch AgreedStart(std::string_view text, std::string_view shown, bool shiftJis, Cursor at) {
+  const std::string_view front = text.substr(0, at.raw);
+  const std::size_t lf = front.rfind('\n');
+  if (lf == std::string_view::npos || front.find('\r', lf + 1) != std::string_view::npos) return {};
+  // Under Shift-JIS an LF behind a lead byte is its second byte, no line end.
+  if (shiftJis && platform::IsTrailByteAt(text, lf)) return {};
+  const std::size_t tail = at.raw - (lf + 1);
+  if (tail > at.held || at.held - tail < 2) return {};
+  const std::size_t held = at.held - tail;
+  if (shown[held - 2] != '\r' || shown[held - 1] != '\n') return {};
+  return {false, lf + 1, held};
+}
+
 }  // namespace
 
 AdjustedMatch MatchAdjustedLineBreaks(std::string_view text, std::string_view shown) {
@@ -154,14 +170,16 @@ AdjustedMatch MatchAdjustedLineBreaks(std::string_view text, std::string_view sh
         (c == '\r' || c == '\n') && !(shiftJis && platform::IsTrailByteAt(text, at.raw));
     if (lineEnd) {
       if (shown.size() - at.held < 2 || shown[at.held] != '\r' || shown[at.held + 1] != '\n') {
-        return {};
+        return AgreedStart(text, shown, shiftJis, at);
       }
       // An LF behind a CR is never a second byte: a CR is no lead byte.
       const bool pair = c == '\r' && at.raw + 1 < text.size() && text[at.raw + 1] == '\n';
       at.raw += pair ? 2 : 1;
       at.held += 2;
     } else {
-      if (at.held == shown.size() || shown[at.held] != c) return {};
+      if (at.held == shown.size() || shown[at.held] != c) {
+        return AgreedStart(text, shown, shiftJis, at);
+      }
       ++at.raw;
       ++at.held;
     }

@@ -15,7 +15,10 @@ struct AdjustedMatch {
 };
 
 // Compares `text`, cut at its first NUL and line-broken, with the start of `shown`, in one pass
-// over both. `text` begins at a character start, as for AppendAdjustedLineBreaks.
+// over both. `text` begins at a character start, as for AppendAdjustedLineBreaks. When they
+// differ, textBytes and shownBytes give a start that they agree on and that ends at a line end,
+// as a rule the last one in front of the difference (0 and 0 when none is known): the rest of
+// `text` starts a line there, and only the rest needs adjusting to find out more.
 AdjustedMatch MatchAdjustedLineBreaks(std::string_view text, std::string_view shown);
 
 }  // namespace toolkit

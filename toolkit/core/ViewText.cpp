@@ -190,13 +190,16 @@ LoadedText LoadInto(const std::string& path, Buffer& text, std::string_view show
         const std::size_t waiting = got == 0 ? 0 : BytesToHoldBack(chunk);
         const std::string_view whole = chunk.substr(0, chunk.size() - waiting);
         const AdjustedMatch match = MatchAdjustedLineBreaks(whole, target.Unmatched());
+        target.Skip(match.shownBytes);
         if (match.matches) {
-          target.Skip(match.shownBytes);
           if (got == 0 || match.textBytes < whole.size()) break;
           std::memmove(readInto - waiting, whole.data() + whole.size(), waiting);
           carried = waiting;
           continue;
         }
+        // The lines that agree are taken as they lie; the piece is made again from where they
+        // end, as a log that grew has its new lines in its last piece.
+        chunk.remove_prefix(match.textBytes);
       }
       // The view ends at the first NUL, and what comes after it cannot change the line breaks
       // in front of it, so the reading stops there too.
