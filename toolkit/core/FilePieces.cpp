@@ -1,18 +1,10 @@
 #include "toolkit/core/FilePieces.h"
 
-#include <new>
-
 #include "platform/CodePage.h"
 
 namespace toolkit {
 
-PieceBuffer::PieceBuffer()
-    : bytes_(static_cast<char*>(
-          ::operator new (kFront + kPieceBytes, std::align_val_t{platform::kReadAlignment}))) {}
-
-void PieceBuffer::Free::operator()(char* bytes) const noexcept {
-  ::operator delete (bytes, std::align_val_t{platform::kReadAlignment});
-}
+PieceBuffer::PieceBuffer() { bytes_.resize(kFront + kPieceBytes); }
 
 std::size_t BytesToHoldBack(std::string_view piece) {
   if (piece.empty()) return 0;
