@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileReading.h"
 #include "platform/MappedBytes.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/RandomLogDriver.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
@@ -191,5 +194,33 @@ TEST(LoadCheckpoints, LoadWithCheckpointsIsTheLoadWithout) {
     }
   }
 }
+
+// The sanitizer's runtime moves the figures of a process's memory.
+#if !defined(__SANITIZE_ADDRESS__)
+
+// Threads that confirmed stretches leave nothing resident behind them: no piece buffer in an
+// allocator's arena of their own. Measured in a child of its own.
+void ConfirmAndMeasure(const std::string& path) {
+  std::mt19937 random(9);
+  {
+    std::ofstream(path, std::ios::binary)
+        << RandomLog(random, false, 8 * toolkit::kCheckpointBytes);
+  }
+  const Loaded loaded = LoadWhole(path);
+  const platform::SharedReadFile file(path);
+  const long before = testing_support::StatusKib("VmRSS");
+  const std::size_t confirmed =
+      toolkit::ConfirmedCheckpoint(file, loaded.text, loaded.checkpoints, 8);
+  const long rise = testing_support::StatusKib("VmRSS") - before;
+  std::exit(confirmed + 1 == loaded.checkpoints.size() && rise < 512 ? 0 : 1);
+}
+
+TEST(LoadCheckpointsDeathTest, ThreadsLeaveNoMemoryBehind) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing_support::TempDir dir;
+  EXPECT_EXIT(ConfirmAndMeasure(dir.File("a.log")), testing::ExitedWithCode(0), "");
+}
+
+#endif
 
 }  // namespace
