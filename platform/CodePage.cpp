@@ -383,7 +383,7 @@ bool IsLeadByte(unsigned char byte) noexcept {
   return activeCodePage == kCodePageShiftJis && IsShiftJisLeadByte(byte);
 }
 
-bool IsTrailByteAt(std::string_view text, std::size_t index) noexcept {
+bool CountedTrailByteAt(std::string_view text, std::size_t index) noexcept {
   if (activeCodePage != kCodePageShiftJis || index == 0 || index >= text.size()) return false;
   std::size_t run = 0;
   for (std::size_t i = index; i > 0 && IsShiftJisLeadByte(static_cast<unsigned char>(text[i - 1]));

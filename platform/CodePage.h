@@ -29,7 +29,15 @@ bool IsLeadByte(unsigned char byte) noexcept;
 // True when the byte at `index` is the second byte of a double-byte character: the run of
 // lead-range bytes directly before it, counted back to the first byte outside that range or
 // to the start of the text, is odd in length.
-bool IsTrailByteAt(std::string_view text, std::size_t index) noexcept;
+bool CountedTrailByteAt(std::string_view text, std::size_t index) noexcept;
+inline bool IsTrailByteAt(std::string_view text, std::size_t index) noexcept {
+  // Behind a byte below 0x81, which leads no character in either code page, without a call: the
+  // line-break passes ask this at every line end.
+  if (index == 0 || index >= text.size() || static_cast<unsigned char>(text[index - 1]) < 0x81) {
+    return false;
+  }
+  return CountedTrailByteAt(text, index);
+}
 
 // The bytes of the character at `pos` when a text is walked character by character: two for a
 // lead byte with a byte after it (whatever that byte is), else one.
