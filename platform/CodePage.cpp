@@ -12,6 +12,10 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -106,6 +110,17 @@ std::size_t Utf8CharacterLength(std::string_view text, std::size_t pos) {
 std::size_t AsciiRunAt(std::string_view text, std::size_t pos) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   const std::size_t start = pos;
+#if defined(__SSE2__)
+  // 64 bytes a step: their high bits, or-ed, in one mask.
+  while (pos + 64 <= text.size()) {
+    const auto* at = reinterpret_cast<const __m128i*>(text.data() + pos);
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                     _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+    if (_mm_movemask_epi8(any) != 0) break;
+    pos += 64;
+  }
+#endif
   while (pos + 32 <= text.size()) {
     std::uint64_t words[4];
     std::memcpy(words, text.data() + pos, sizeof words);

@@ -108,10 +108,26 @@ void LogViewAccessible::AppendWidths(LineNumber first, LineNumber end,
     const std::size_t runEnd = text_.LineEndWithBreak(to - 1);
     const std::string_view run = text_.View(runStart, runEnd);
     const bool ascii = run.size() == runEnd - runStart && platform::IsAscii(run);
+    if (!ascii) {
+      for (LineNumber line = from; line < to; ++line) widths.push_back(WidthOf(line));
+      continue;
+    }
+    // The break in front of each next line is read from the run itself: an LF with a CR before
+    // it is one break of two bytes, as the store reads it (no byte of ASCII is a second byte).
+    const LineNumber last = text_.LineCount() - 1;
+    std::size_t start = runStart;
     for (LineNumber line = from; line < to; ++line) {
-      widths.push_back(
-          ascii ? static_cast<std::uint32_t>(text_.LineEnd(line) - text_.LineStart(line) + 1)
-                : WidthOf(line));
+      const std::size_t next = line + 1 < to ? text_.LineStart(line + 1) : runEnd;
+      std::size_t lineEnd = next;
+      if (line < last) {
+        --lineEnd;
+        if (lineEnd > start && run[lineEnd - runStart] == '\n' &&
+            run[lineEnd - 1 - runStart] == '\r') {
+          --lineEnd;
+        }
+      }
+      widths.push_back(static_cast<std::uint32_t>(lineEnd - start + 1));
+      start = next;
     }
   }
 }
