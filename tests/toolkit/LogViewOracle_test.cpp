@@ -217,20 +217,21 @@ class OracleTarget : public testing_support::DriverTarget {
   void Apply(const UserStep& step) override {
     const bool upOrDown = step.kind == UserStep::kKey && !(step.modifiers & Qt::ControlModifier) &&
                           (step.key == Qt::Key_Up || step.key == Qt::Key_Down);
-    if (!upOrDown && !memoAstray_) followed_ = false;
+    // Scrolling and focus moving away leave the caret where it was: the memo's forgotten column
+    // stays forgotten, and a run of typing goes on.
+    const bool keepsTheCaret = step.kind == UserStep::kScroll || step.kind == UserStep::kWheel ||
+                               step.kind == UserStep::kFocusElsewhere;
+    if (!upOrDown && !keepsTheCaret && !memoAstray_) followed_ = false;
     if (step.kind == UserStep::kKey && step.key == Qt::Key_Z) {
       UndoTheEdit(step);
       return;
     }
     // Kept also while the lines are apart: an undo after them takes back an edit made then.
     textBeforeStep_ = view_.log->Text();
-    // Characters typed one after another are one undo step in the view; scrolling and focus
-    // moving away between them leave the caret where it was and do not end the run.
+    // Characters typed one after another are one undo step in the view.
     const bool typing = step.kind == UserStep::kKey && !step.text.isEmpty() &&
                         !(step.modifiers & Qt::ControlModifier);
-    const bool keepsTheRun = step.kind == UserStep::kScroll || step.kind == UserStep::kWheel ||
-                             step.kind == UserStep::kFocusElsewhere;
-    if (!keepsTheRun) {
+    if (!keepsTheCaret) {
       if (!typing || !typing_) textBeforeTyping_ = textBeforeStep_;
       typing_ = typing;
     }
@@ -741,8 +742,8 @@ TEST(LogViewOracle, Utf8Logs) {
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
-  RunAgainstTheOracle(platform::kCodePageShiftJis, {11, 12, 61, 112, 132, 133, 219, 237, 23175},
-                      200);
+  RunAgainstTheOracle(platform::kCodePageShiftJis,
+                      {11, 12, 61, 112, 132, 133, 219, 237, 23175, 450630}, 200);
 }
 
 }  // namespace
