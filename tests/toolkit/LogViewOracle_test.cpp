@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidget>
@@ -217,21 +219,35 @@ class OracleTarget : public testing_support::DriverTarget {
   void Apply(const UserStep& step) override {
     const bool upOrDown = step.kind == UserStep::kKey && !(step.modifiers & Qt::ControlModifier) &&
                           (step.key == Qt::Key_Up || step.key == Qt::Key_Down);
-    // Scrolling and focus moving away leave the caret where it was: the memo's forgotten column
-    // stays forgotten, and a run of typing goes on.
-    const bool keepsTheCaret = step.kind == UserStep::kScroll || step.kind == UserStep::kWheel ||
-                               step.kind == UserStep::kFocusElsewhere;
-    if (!upOrDown && !keepsTheCaret && !memoAstray_) followed_ = false;
+    // A step that moves the caret or edits gives both widgets the column Up and Down keep; one
+    // that leaves caret, anchor and text as they were (a scroll, focus moving away, Delete at
+    // the end) leaves the column the memo forgot forgotten.
+    const bool forgot = followed_;
+    const int caret = view_.log->CaretPosition();
+    const int anchor = view_.log->AnchorPosition();
+    const std::string text = view_.log->Text();
+    if (!upOrDown && !memoAstray_) followed_ = false;
+    ApplyStep(step);
+    if (view_.log->CaretPosition() == caret && view_.log->AnchorPosition() == anchor &&
+        view_.log->Text() == text) {
+      followed_ = followed_ || forgot;
+    }
+  }
+
+  void ApplyStep(const UserStep& step) {
     if (step.kind == UserStep::kKey && step.key == Qt::Key_Z) {
       UndoTheEdit(step);
       return;
     }
     // Kept also while the lines are apart: an undo after them takes back an edit made then.
     textBeforeStep_ = view_.log->Text();
-    // Characters typed one after another are one undo step in the view.
+    // Characters typed one after another are one undo step in the view; scrolling and focus
+    // moving away between them leave the caret where it was and do not end the run.
     const bool typing = step.kind == UserStep::kKey && !step.text.isEmpty() &&
                         !(step.modifiers & Qt::ControlModifier);
-    if (!keepsTheCaret) {
+    const bool keepsTheRun = step.kind == UserStep::kScroll || step.kind == UserStep::kWheel ||
+                             step.kind == UserStep::kFocusElsewhere;
+    if (!keepsTheRun) {
       if (!typing || !typing_) textBeforeTyping_ = textBeforeStep_;
       typing_ = typing;
     }
@@ -326,6 +342,24 @@ class OracleTarget : public testing_support::DriverTarget {
     Follow();
   }
 
+  // Whether a line the memo has laid out is taller than a line of plain letters in its font.
+  bool MemoHasTallerLines() const {
+    const QTextDocument& document = *oracle_.log->document();
+    QTextLayout plain(QStringLiteral("x"), document.defaultFont());
+    plain.beginLayout();
+    QTextLine line = plain.createLine();
+    line.setLineWidth(1000);
+    const qreal height = line.height();
+    plain.endLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+      const QTextLayout& layout = *block.layout();
+      for (int i = 0; i < layout.lineCount(); ++i) {
+        if (layout.lineAt(i).height() > height) return true;
+      }
+    }
+    return false;
+  }
+
   static QString RunsOfReplacementsAsOne(const QString& text) {
     QString out;
     for (QChar c : text) {
@@ -365,13 +399,13 @@ class OracleTarget : public testing_support::DriverTarget {
     // How far each can scroll differs in two cases only. A text one line taller than the whole
     // lines in sight does not scroll in the memo at all (its last line is partly in sight),
     // where the view scrolls until that line is whole. And a line of the memo grows taller
-    // where a fallback font draws a character (those outside the font, here the ones beyond
-    // U+FFFF), where the view's lines keep one height. Then the first visible lines are
-    // compared up to the smaller of the two ranges, and the memo takes the view's.
+    // where a fallback font draws a character (here the ones beyond U+FFFF and the replacement
+    // character of bytes that do not decode), where the view's lines keep one height. Then the
+    // first visible lines are compared up to the smaller of the two ranges, and the memo takes the
+    // view's.
     if (wanted.scrollMaximum != actual.scrollMaximum) {
       const bool nearlyFits = wanted.scrollMaximum == 0 && actual.scrollMaximum == 1;
-      const bool fallback = std::any_of(wanted.text.begin(), wanted.text.end(),
-                                        [](QChar c) { return c.isHighSurrogate(); });
+      const bool fallback = MemoHasTallerLines();
       EXPECT_TRUE(nearlyFits || fallback)
           << note << ": scroll ranges " << actual.scrollMaximum << " and " << wanted.scrollMaximum;
       same = same && (nearlyFits || fallback);
@@ -737,13 +771,14 @@ TEST(LogViewOracle, TheRangeEndsWithTheLastLineWhole) {
 }
 
 TEST(LogViewOracle, Utf8Logs) {
-  RunAgainstTheOracle(platform::kCodePageUtf8,
-                      {1, 2, 78, 90, 100, 101, 112, 127, 129, 161, 207, 236, 838473}, 200);
+  RunAgainstTheOracle(
+      platform::kCodePageUtf8,
+      {1, 2, 78, 90, 100, 101, 112, 127, 129, 161, 207, 236, 838473, 600181, 600283}, 200);
 }
 
 TEST(LogViewOracle, ShiftJisLogs) {
   RunAgainstTheOracle(platform::kCodePageShiftJis,
-                      {11, 12, 61, 112, 132, 133, 219, 237, 23175, 450630}, 200);
+                      {11, 12, 61, 112, 132, 133, 219, 237, 23175, 450630, 600283}, 200);
 }
 
 }  // namespace
