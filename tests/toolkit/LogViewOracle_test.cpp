@@ -266,8 +266,11 @@ class OracleTarget : public testing_support::DriverTarget {
       // Under Shift-JIS the view edits bytes: a lone lead byte pairs with the byte that comes
       // next to it, where the memo keeps its replacement character apart. The view's text is
       // held to the bytes around the edit alone, and the memo follows.
-      testing_support::PressKey(view_.log, step.key, step.modifiers, step.text);
-      if (step.kind == UserStep::kInputMethod) ApplyTo(*view_.log, step, *view_.log, elsewhere_);
+      if (step.kind == UserStep::kInputMethod) {
+        ApplyTo(*view_.log, step, *view_.log, elsewhere_);
+      } else {
+        testing_support::PressKey(view_.log, step.key, step.modifiers, step.text);
+      }
       Follow();
       return;
     }
@@ -778,7 +781,7 @@ TEST(LogViewOracle, Utf8Logs) {
 
 TEST(LogViewOracle, ShiftJisLogs) {
   RunAgainstTheOracle(platform::kCodePageShiftJis,
-                      {11, 12, 61, 112, 132, 133, 219, 237, 23175, 450630, 600283}, 200);
+                      {11, 12, 61, 112, 132, 133, 219, 237, 23175, 450630, 600283, 700184}, 200);
 }
 
 }  // namespace
