@@ -16,6 +16,7 @@
 #include "platform/MappedBytes.h"
 #include "tests/support/ProcessMemory.h"
 #include "tests/support/RandomLogDriver.h"
+#include "tests/support/ScopedAffinity.h"
 #include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/core/ViewText.h"
@@ -192,6 +193,20 @@ TEST(LoadCheckpoints, LoadWithCheckpointsIsTheLoadWithout) {
       shown = std::move(next);
       known = withKnown.checkpoints;
     }
+  }
+}
+
+// As many threads as the processors the load may run on, and no more than 8.
+TEST(LoadCheckpoints, ConfirmsOnTheProcessorsItMayRunOn) {
+  const struct {
+    int processors;
+    unsigned threads;
+  } cases[] = {{1, 1}, {3, 3}, {9, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.processors);
+    testing_support::ScopedAffinity narrowed(c.processors);
+    if (narrowed.Original() < c.processors) break;
+    EXPECT_EQ(toolkit::ConfirmingThreads(), c.threads);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Processors.h"
 #include "toolkit/core/AdjustedMatch.h"
 #include "toolkit/core/FilePieces.h"
 
@@ -96,6 +97,6 @@ std::size_t ConfirmedCheckpoint(const platform::SharedReadFile& file, std::strin
   return firstFailed.load();
 }
 
-unsigned ConfirmingThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+unsigned ConfirmingThreads() { return std::min(platform::UsableProcessors(), 8u); }
 
 }  // namespace toolkit

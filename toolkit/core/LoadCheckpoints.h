@@ -35,7 +35,7 @@ inline constexpr std::uint64_t kCheckpointBytes = 4 << 20;
 std::size_t ConfirmedCheckpoint(const platform::SharedReadFile& file, std::string_view shown,
                                 std::span<const LoadCheckpoint> known, unsigned threads);
 
-// The threads a load confirms its stretches on: the processor's cores, up to 8.
+// The threads a load confirms its stretches on: the processors it may run on, up to 8.
 unsigned ConfirmingThreads();
 
 }  // namespace toolkit
