@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <filesystem>
 #include <functional>
@@ -51,11 +52,19 @@ class OpenDialog : public ::testing::Test {
     return confirmed;
   }
 
+  // Types a name into the dialog's name field, as a user does: `selectFile` leaves the field
+  // alone once it has the focus, which the shown dialog gives it sooner or later.
+  static void TypeName(QFileDialog* d, const QString& name) {
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+  }
+
   // Types a name in the dialog's folder and confirms it.
   bool Choose(const std::string& folder, const std::string& name) {
     return Run([&](QFileDialog* d) {
       d->setDirectory(QString::fromStdString(folder));
-      d->selectFile(ToQString(name));
+      TypeName(d, ToQString(name));
       static_cast<QDialog*>(d)->accept();  // as the Open button does
     });
   }
@@ -90,7 +99,7 @@ TEST_F(OpenDialog, FilterIndexSelectsAndReportsTheEntry) {
     EXPECT_EQ(d->selectedNameFilter(), QStringLiteral("Text File (*.txt)"));
     d->selectNameFilter(QStringLiteral("All (*)"));
     d->setDirectory(QString::fromStdString(files.Path()));
-    d->selectFile(QStringLiteral("a.txt"));
+    TypeName(d, QStringLiteral("a.txt"));
     static_cast<QDialog*>(d)->accept();
   }));
   EXPECT_EQ(dialog.FilterIndex, 4);
