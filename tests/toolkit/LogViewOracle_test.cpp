@@ -227,20 +227,21 @@ class OracleTarget : public testing_support::DriverTarget {
     const int anchor = view_.log->AnchorPosition();
     const std::string text = view_.log->Text();
     if (!upOrDown && !memoAstray_) followed_ = false;
-    ApplyStep(step);
+    ApplyStep(step, text);
     if (view_.log->CaretPosition() == caret && view_.log->AnchorPosition() == anchor &&
         view_.log->Text() == text) {
       followed_ = followed_ || forgot;
     }
   }
 
-  void ApplyStep(const UserStep& step) {
+  // `before` is the view's text before the step.
+  void ApplyStep(const UserStep& step, const std::string& before) {
     if (step.kind == UserStep::kKey && step.key == Qt::Key_Z) {
       UndoTheEdit(step);
       return;
     }
     // Kept also while the lines are apart: an undo after them takes back an edit made then.
-    textBeforeStep_ = view_.log->Text();
+    textBeforeStep_ = before;
     // Characters typed one after another are one undo step in the view; scrolling and focus
     // moving away between them leave the caret where it was and do not end the run.
     const bool typing = step.kind == UserStep::kKey && !step.text.isEmpty() &&
@@ -404,8 +405,8 @@ class OracleTarget : public testing_support::DriverTarget {
     // where the view scrolls until that line is whole. And a line of the memo grows taller
     // where a fallback font draws a character (here the ones beyond U+FFFF and the replacement
     // character of bytes that do not decode), where the view's lines keep one height. Then the
-    // first visible lines are compared up to the smaller of the two ranges, and the memo takes the
-    // view's.
+    // first visible lines are compared up to the smaller of the two ranges, and the memo takes
+    // the view's.
     if (wanted.scrollMaximum != actual.scrollMaximum) {
       const bool nearlyFits = wanted.scrollMaximum == 0 && actual.scrollMaximum == 1;
       const bool fallback = MemoHasTallerLines();
